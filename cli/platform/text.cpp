@@ -1,0 +1,140 @@
+#include "platform/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace trelvon {
+namespace {
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+template <typename Integer>
+std::optional<Integer> parse(std::string_view text) {
+    if (text.starts_with('+') && !text.starts_with("+-")) {
+        text.remove_prefix(1);
+    }
+    Integer value{};
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    return error == std::errc{} && end == last ? std::optional(value) : std::nullopt;
+}
+
+template <typename Integer>
+Integer parseOrThrow(std::string_view text) {
+    if (const auto value = parse<Integer>(text)) {
+        return *value;
+    }
+    throw std::invalid_argument("For input string: \"" + std::string(text) + '"');
+}
+
+}  // namespace
+
+std::string toLower(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(), lower);
+    return result;
+}
+
+std::string toUpper(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(), upper);
+    return result;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+bool contains(std::string_view text, std::string_view piece) {
+    return text.find(piece) != std::string_view::npos;
+}
+
+bool containsIgnoreCase(std::string_view text, std::string_view piece) {
+    return contains(toLower(text), toLower(piece));
+}
+
+bool hasControlCharacter(std::string_view text) {
+    return std::ranges::any_of(text, [](unsigned char c) { return c < ' ' || c == 0x7f; });
+}
+
+std::string trim(std::string_view text) {
+    while (!text.empty() && isBlankOrControl(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlankOrControl(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    for (auto at = text.find(from); !from.empty() && at != std::string_view::npos; at = text.find(from)) {
+        result.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    return result.append(text);
+}
+
+std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (auto at = text.find(separator); at != std::string_view::npos; at = text.find(separator)) {
+        pieces.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    pieces.emplace_back(text);
+    return pieces;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    auto pieces = splitKeepingEmpty(text, separator);
+    while (!text.empty() && !pieces.empty() && pieces.back().empty()) {
+        pieces.pop_back();
+    }
+    return pieces;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    auto lines = splitKeepingEmpty(replaceAll(replaceAll(text, "\r\n", "\n"), "\r", "\n"), '\n');
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+std::string join(std::span<const std::string> pieces, std::string_view separator) {
+    std::string result;
+    for (const auto& piece : pieces) {
+        result.append(&piece == pieces.data() ? "" : separator).append(piece);
+    }
+    return result;
+}
+
+std::optional<std::int32_t> parseInt(std::string_view text) {
+    return parse<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> parseLong(std::string_view text) {
+    return parse<std::int64_t>(text);
+}
+
+std::int32_t toInt(std::string_view text) {
+    return parseOrThrow<std::int32_t>(text);
+}
+
+std::int64_t toLong(std::string_view text) {
+    return parseOrThrow<std::int64_t>(text);
+}
+
+}  // namespace trelvon

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelvon {
+
+std::string toLower(std::string_view text);
+std::string toUpper(std::string_view text);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool contains(std::string_view text, std::string_view piece);
+bool containsIgnoreCase(std::string_view text, std::string_view piece);
+bool hasControlCharacter(std::string_view text);
+
+// Without the blanks and control characters at both ends.
+std::string trim(std::string_view text);
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Cuts at every separator and drops the empty pieces at the end: "a,,b,," gives a, "", b and "," gives nothing.
+// A text without the separator, even the empty one, is one piece.
+std::vector<std::string> split(std::string_view text, char separator);
+std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator);
+// Lines end at LF, CR or CR LF; the last needs no line end.
+std::vector<std::string> splitLines(std::string_view text);
+std::string join(std::span<const std::string> pieces, std::string_view separator);
+
+// An optional sign and decimal digits, nothing else; nothing when the value does not fit.
+std::optional<std::int32_t> parseInt(std::string_view text);
+std::optional<std::int64_t> parseLong(std::string_view text);
+// The same, but they throw std::invalid_argument.
+std::int32_t toInt(std::string_view text);
+std::int64_t toLong(std::string_view text);
+
+}  // namespace trelvon
