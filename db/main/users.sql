@@ -1,0 +1,80 @@
+-- Accounts, and the organisation that they belong to.
+
+-- UC accounts.
+CREATE TABLE IF NOT EXISTS users.m_users (
+    loginid           text PRIMARY KEY,
+    isdisabled        boolean,
+    password          text,  -- random, never the real password
+    createdby         text,
+    extension         integer,
+    firstname         text,
+    emailid           text,
+    isondemand        boolean,
+    maxnoanswer       integer,
+    wrapuptime        integer,
+    rejectdelaytime   integer,
+    busydelaytime     integer,
+    noanswerdelaytime integer,
+    calltimeout       integer,
+    sippass           text,
+    autoans           boolean,
+    agentshiftid      integer,
+    xmppid            text,
+    xmppkey           text
+);
+CREATE INDEX IF NOT EXISTS m_users_extension_idx ON users.m_users (extension);
+
+-- Callers whom the operator console marks as important.
+CREATE TABLE IF NOT EXISTS pbx.m_vipmaster (
+    officeext       text PRIMARY KEY,
+    phone           text,  -- the star rank
+    name            text,
+    designation     text,
+    email           text,
+    alternatenumber text,
+    gender          text,
+    address1        text,
+    address2        text,
+    address3        text,
+    department      text
+);
+
+-- Numbers that an outbound class may or may not call; a row fills one of the two lists.
+CREATE TABLE IF NOT EXISTS pbx.m_allowdenylist (
+    createdby         text,
+    outboundcosid     integer,
+    allowedextensions text,
+    deniedextensions  text
+);
+CREATE INDEX IF NOT EXISTS m_allowdenylist_outboundcosid_idx ON pbx.m_allowdenylist (outboundcosid);
+
+-- Companies.
+CREATE TABLE IF NOT EXISTS billing.m_company (
+    code        text PRIMARY KEY,
+    description text,
+    address     text,
+    email       text
+);
+
+-- Departments.
+CREATE TABLE IF NOT EXISTS billing.m_department (
+    code        text PRIMARY KEY,
+    companycode text,
+    description text,
+    floor       text
+);
+
+-- Job titles.
+CREATE TABLE IF NOT EXISTS billing.m_designation (
+    code        text PRIMARY KEY,
+    description text,
+    active      boolean DEFAULT true
+);
+
+-- Tenants.
+CREATE TABLE IF NOT EXISTS pbx.m_tenantmaster (
+    id     serial PRIMARY KEY,  -- never reused: other rows keep the id of a deleted tenant
+    code   text UNIQUE,
+    prefix text,
+    name   text
+);

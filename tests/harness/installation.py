@@ -1,0 +1,263 @@
+"""A private installation for one test."""
+
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import uuid
+from contextlib import ExitStack
+
+from . import network, sandbox
+from .databases import MysqlDatabase, PostgresDatabase
+from .failure import PATIENCE, Failure, decode, encode, run_tool
+from .http_peer import HttpPeer, certificates
+from .remote_unit import RemoteUnit
+from .settings import SettingsFile
+
+SETTINGS_FILES = {
+    "app.config": "etc/zentrova/conf/app.config",
+    "default.config": "etc/zentrova/conf/default.config",
+    "tavro": "etc/default/tavro",
+    "callserver.manager.conf": "etc/zentrovacom/callserver.manager.conf",
+}
+
+# Kind: its class, and the settings that hold its address.
+DATABASES = {
+    "main": (PostgresDatabase, ["jdbcUrl", "catalogueurl"]),
+    "apps": (PostgresDatabase, ["tavroappsurl"]),
+    "users": (PostgresDatabase, ["userUrl"]),
+    "hss": (MysqlDatabase, ["hssdburl"]),
+}
+
+_SANITIZER_REPORT = re.compile(r"\w+Sanitizer|runtime error:")
+
+
+def read_text(path):
+    """The file's text with its line ends as they are; empty when there is no such file."""
+    return decode(path.read_bytes()) if path.exists() else ""
+
+
+class Installation:
+    """A TRELVON_ROOT with its own files, stand-ins and databases. Use it in a `with`, or close() it.
+
+    hss: also make the IMS subscriber database. Otherwise the program cannot connect to one.
+    private_network: needed for peers, for the TCP server's fixed port and for cutting a database off.
+    """
+
+    program = sandbox.BUILD / "trelvon"
+
+    def __init__(self, hss=False, private_network=False):
+        if private_network:
+            network.make_private()
+        self.root = sandbox.workspace() / f"t{uuid.uuid4().hex[:10]}"
+        self.directory = self.root / "etc/freeswitch/directory/default"
+        self.environment = self._make_environment()
+        self._databases = {}
+        self._relays = {}
+        self._peers = {}
+        self._calls_seen = 0
+        self._last_queued = 0
+        self._log_marks = {}
+        with ExitStack() as self._cleanup:
+            self._make_files()
+            for kind in DATABASES:
+                self._add_database(kind, create=hss or kind != "hss")
+            self.set("cliservice", "false")
+            self._cleanup = self._cleanup.pop_all()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def close(self):
+        self._cleanup.close()
+
+    # The program
+
+    def run(self, line, queued=False):
+        """The reply to one command. Fails unless the program ends in time, with status 0 and no error output."""
+        if queued:
+            before = self.get("cliservice")
+            self.set("cliservice", "true")
+            try:
+                return self.run(line)
+            finally:
+                self.set("cliservice", before)
+        self._log_marks = {path: path.stat().st_size for path in self._log_files()}
+        output = self.execute(self.program, line)
+        if not output.endswith("\n"):
+            raise Failure(f"no line feed follows the reply {output!r}")
+        return output[:-1]
+
+    def execute(self, *arguments, timeout=4 * PATIENCE):
+        """The output of any program, run in the root under the same conditions as run()."""
+        with self._spawn(arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
+            try:
+                output, errors = map(decode, process.communicate(timeout=timeout))
+            except subprocess.TimeoutExpired:
+                raise Failure(f"still running after {timeout} seconds") from None
+            finally:
+                process.kill()
+        if process.returncode != 0 or errors:
+            raise Failure(f"exit status {process.returncode}\noutput:\n{output}\nerror output:\n{errors}")
+        return output
+
+    def start(self, *arguments, **options):
+        """Starts the program beside the test; the options are Popen's.
+
+        It is ended with the installation, which then fails on a sanitizer report in the error output that it kept.
+        """
+        errors = self._cleanup.enter_context(tempfile.TemporaryFile(dir=self.root))
+        options = {"stdout": subprocess.DEVNULL, "stderr": errors} | options
+        process = self._spawn([self.program, *arguments], **options)
+        self._cleanup.callback(self._end, process, errors)
+        return process
+
+    # Settings and stand-ins
+
+    def get(self, key, file="app.config"):
+        return SettingsFile(self.root / SETTINGS_FILES[file]).get(key)
+
+    def set(self, key, value, file="app.config"):
+        """None removes the key."""
+        SettingsFile(self.root / SETTINGS_FILES[file]).set(key, value)
+
+    def standin(self, name, behaviour):
+        """Makes a stand-in be "ok", "missing" or "down", or "refuse" (a pattern may follow)."""
+        if name not in sandbox.standins() or not re.fullmatch(r"ok|missing|down|refuse( .+)?", behaviour):
+            raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
+        program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
+        program.unlink(missing_ok=True)
+        steering.unlink(missing_ok=True)
+        if behaviour != "missing":
+            program.symlink_to(sandbox.standins()[name])
+        if behaviour not in ("ok", "missing"):
+            steering.write_text(behaviour + "\n")
+
+    # Databases
+
+    def sql(self, kind, statements):
+        """Runs SQL in main, apps, users or hss. Returns rows: tuples of texts, with None for null."""
+        return self._databases[kind].query(statements)
+
+    def database_down(self, kind):
+        """Breaks the program's connections and refuses new ones. sql() still works."""
+        self._need_private_network()
+        self._relays[kind].cut()
+
+    def database_up(self, kind):
+        self._need_private_network()
+        self._relays[kind].restore()
+
+    # Peers
+
+    def serve(self, name, **options):
+        """Starts or replaces a peer: "unit" (see RemoteUnit) or one of the services of HttpPeer."""
+        self._need_private_network()
+        self.stop_serving(name)
+        peer = RemoteUnit(self, **options) if name == "unit" else HttpPeer(name, self._record_call, **options)
+        self._peers[name] = peer
+        self._cleanup.callback(self.stop_serving, name)
+        if name == "nms":
+            self.set("nmsalertapiurl", peer.url, "callserver.manager.conf")
+
+    def stop_serving(self, name):
+        if peer := self._peers.pop(name, None):
+            peer.stop()
+
+    # What happened
+
+    def calls(self):
+        """The calls to stand-ins and peers since this was last asked, as lines."""
+        lines = read_text(self.root / "var/log/calls").split("\n")[self._calls_seen : -1]
+        self._calls_seen += len(lines)
+        return lines
+
+    def queue(self):
+        """State and plain text of the rows that the command log has gained since this was last asked."""
+        rows = self.sql(
+            "main",
+            f"SELECT id, executed, clicommand FROM pbx.t_trelvoncommandslog WHERE id > {self._last_queued} ORDER BY id",
+        )
+        if rows:
+            self._last_queued = int(rows[-1][0])
+        return [(state, self.decipher(command)) for _, state, command in rows]
+
+    def log(self, last_command=False):
+        """The text of all log files; on request only from where the last run() began."""
+        marks = self._log_marks if last_command else {}
+        return "".join(decode(path.read_bytes()[marks.get(path, 0) :]) for path in self._log_files())
+
+    def encipher(self, text):
+        return self._cipher("-e", text).strip()
+
+    def decipher(self, text):
+        return self._cipher("-d", text) if text else ""
+
+    def _cipher(self, direction, text):
+        key = hashlib.sha1(encode(self.get("cipherpassphrase") or "")).hexdigest()[:32]
+        return run_tool("openssl", "enc", direction, "-aes-128-ecb", "-K", key, "-base64", "-A", input=text)
+
+    def _make_environment(self):
+        """Built from nothing, so that neither a proxy nor the sandbox's PG* variables can sway the program."""
+        passed_on = {name: value for name, value in os.environ.items() if name.endswith("SAN_OPTIONS")}
+        return {
+            "TRELVON_ROOT": str(self.root),
+            "HOME": str(self.root),
+            "PATH": f"{self.root}/usr/bin:{sandbox.harmless_programs()}",
+            "LANG": "C.UTF-8",
+            "TERM": "xterm",
+            "SSL_CERT_FILE": str(certificates() / "authority.pem"),
+            "UBSAN_OPTIONS": "print_stacktrace=1",
+        } | passed_on
+
+    def _make_files(self):
+        self._cleanup.callback(shutil.rmtree, self.root, ignore_errors=True)
+        shutil.copytree(sandbox.directory() / "etc", self.root / "etc", ignore=shutil.ignore_patterns("*.xml"))
+        for folder in (self.directory, "usr/bin", "var/log/zentrova", "var/standins"):
+            (self.root / folder).mkdir(parents=True, exist_ok=True)
+        for name in sandbox.standins():
+            self.standin(name, "ok")
+        self.set("extcreationpath", f"{self.directory}/")
+        self.set("rsuknownhosts", self.root / "etc/zentrova/conf/known_hosts")
+
+    def _add_database(self, kind, create):
+        database_class, keys = DATABASES[kind]
+        database = self._databases[kind] = database_class(kind, f"{self.root.name}_{kind}")
+        if create:
+            self._cleanup.callback(database.drop)
+            database.create()
+        port = database.port
+        if network.is_private():
+            relay = self._relays[kind] = network.Relay(database.socket)
+            self._cleanup.callback(relay.cut)
+            port = relay.port
+        for key in keys:
+            self.set(key, f"{database.scheme}://127.0.0.1:{port}/{database.name}")
+
+    def _need_private_network(self):
+        if not self._relays:
+            raise Failure("this needs Installation(private_network=True)")
+
+    def _spawn(self, arguments, **options):
+        options = {"stdin": subprocess.DEVNULL, "cwd": self.root, "env": self.environment} | options
+        return subprocess.Popen([encode(str(argument)) for argument in arguments], **options)
+
+    @staticmethod
+    def _end(process, errors):
+        with process:
+            process.kill()
+        errors.seek(0)
+        if _SANITIZER_REPORT.search(report := decode(errors.read())):
+            raise Failure(report)
+
+    def _record_call(self, line):
+        with open(self.root / "var/log/calls", "ab") as calls:
+            calls.write(encode(line + "\n"))
+
+    def _log_files(self):
+        return sorted((self.root / "var/log/zentrova").glob("*.log*"))

@@ -1,0 +1,119 @@
+"""A network of the test's own, where the peers' fixed ports are free and nobody else's calls arrive."""
+
+import ctypes
+import fcntl
+import os
+import socket
+import struct
+import threading
+from contextlib import suppress
+from pathlib import Path
+
+from .failure import Failure
+
+_CLONE_NEWUSER, _CLONE_NEWNET = 0x10000000, 0x40000000
+_SIOCSIFFLAGS, _IFF_UP = 0x8914, 0x1
+
+_private = False
+
+
+def is_private():
+    return _private
+
+
+def make_private():
+    """Moves this process for good into a network that has only a loopback interface."""
+    global _private
+    if _private:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(_CLONE_NEWNET) != 0:
+        # Without the right to do so, be root of a user namespace: that also opens ports 22 and 443.
+        user, group = os.geteuid(), os.getegid()
+        if libc.unshare(_CLONE_NEWUSER | _CLONE_NEWNET) != 0:
+            raise Failure(f"this test needs a network namespace: {os.strerror(ctypes.get_errno())}")
+        Path("/proc/self/setgroups").write_text("deny")
+        Path("/proc/self/uid_map").write_text(f"0 {user} 1")
+        Path("/proc/self/gid_map").write_text(f"0 {group} 1")
+    with socket.socket() as control:
+        fcntl.ioctl(control, _SIOCSIFFLAGS, struct.pack("16sH22x", b"lo", _IFF_UP))
+    _private = True
+
+
+def is_listening(port):
+    """Whether a TCP server of this network listens on the port. It is not disturbed by the question."""
+    rows = (line.split() for line in Path("/proc/thread-self/net/tcp").read_text().splitlines()[1:])
+    return any(row[1].endswith(f":{port:04X}") and row[3] == "0A" for row in rows)
+
+
+def in_background(function, *arguments):
+    thread = threading.Thread(target=function, args=arguments, daemon=True)
+    thread.start()
+    return thread
+
+
+def _hang_up(connection):
+    with suppress(OSError):
+        connection.shutdown(socket.SHUT_RDWR)
+
+
+class Listener:
+    """Serves each connection to a loopback port on a thread of its own, with serve(connection)."""
+
+    def __init__(self, port, serve):
+        self._serve = serve
+        self._connections = set()
+        self._socket = socket.create_server(("127.0.0.1", port))
+        self.port = self._socket.getsockname()[1]
+        self._acceptor = in_background(self._accept)
+
+    def stop(self):
+        """Frees the port and breaks the open connections."""
+        _hang_up(self._socket)
+        self._acceptor.join()
+        self._socket.close()
+        for connection in self._connections.copy():
+            _hang_up(connection)
+
+    def _accept(self):
+        with suppress(OSError):
+            while True:
+                connection, _ = self._socket.accept()
+                self._connections.add(connection)
+                in_background(self._attend, connection)
+
+    def _attend(self, connection):
+        with connection, suppress(OSError):
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self._serve(connection)
+        self._connections.discard(connection)
+
+
+class Relay:
+    """Brings a database server into the private network: a loopback port that leads to its Unix socket."""
+
+    def __init__(self, path):
+        self._path = path
+        self._listener = Listener(0, self._join)
+        self.port = self._listener.port
+
+    def cut(self):
+        self._listener.stop()
+
+    def restore(self):
+        self.cut()
+        self._listener = Listener(self.port, self._join)
+
+    def _join(self, client):
+        with socket.socket(socket.AF_UNIX) as server:
+            server.connect(self._path)
+            answers = in_background(self._copy, server, client)
+            self._copy(client, server)
+            answers.join()
+
+    @staticmethod
+    def _copy(source, sink):
+        with suppress(OSError):
+            while data := source.recv(65536):
+                sink.sendall(data)
+        _hang_up(sink)

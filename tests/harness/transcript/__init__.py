@@ -1,0 +1,6 @@
+"""Transcripts: commands with their exact replies and effects. tests/README.md has the notation."""
+
+from .notation import parse
+from .player import play
+
+__all__ = ["parse", "play"]
