@@ -78,7 +78,7 @@ CREATE TABLE IF NOT EXISTS visited_network (
     identity varchar(255) UNIQUE
 );
 
--- A subscriber needs a service profile and a network. Only an empty table is given one; 001/01 is the test network.
+-- A subscriber needs a service profile and a network. Only an empty table is given one; 001 marks a test network.
 INSERT INTO sp (id) SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT * FROM sp);
 
 INSERT INTO visited_network (id, identity)

@@ -197,7 +197,7 @@ SELECT * FROM (VALUES
     ('std',    'National dialling'),
     ('isd',    'International dialling'),
     ('cfa',    'Call forward all'),
-    ('caf',    'Call forward on failure'),
+    ('caf',    'Cancel all facilities'),
     ('cfna',   'Call forward on no answer'),
     ('cfb',    'Call forward on busy'),
     ('dnd',    'Do not disturb'),

@@ -14,3 +14,14 @@ INSERT INTO pbx.m_modeldetail (id, manufacturerid, modelcode, modeldescription) 
     (2, 1, 'a200', 'Video phone'),
     (3, 2, 'b10',  'Cordless phone')
 ON CONFLICT DO NOTHING;
+
+INSERT INTO pbx.m_rsucommands (basecommand, crudoption, subcommand, rsucommand)
+SELECT 'extension', 'update', * FROM (VALUES
+    ('dndon',      'set #ext-number dnd on'),
+    ('dndoff',     'set #ext-number dnd off'),
+    ('dialstdon',  'set #ext-number std on'),
+    ('dialstdoff', 'set #ext-number std off'),
+    ('cfa',        'set #ext-number forward #number'),
+    ('cfareset',   'set #ext-number forward off')
+) AS sample
+WHERE NOT EXISTS (SELECT FROM pbx.m_rsucommands);
