@@ -2,17 +2,38 @@
 #include <string>
 #include <vector>
 
-#include "frontends/one_shot.h"
+#include "frontends/modes.h"
 #include "object_words.h"
 #include "platform/text.h"
 
-int main(int argc, char** argv) {
-    using namespace trelvon;
+namespace {
 
+using namespace trelvon;
+
+struct Mode {
+    std::string_view word;
+    int (*run)(const DispatchTable& objectWords);
+};
+
+constexpr Mode modes[] = {
+    {"cliservice", runService},
+    {"trelvon", runTcpServer},
+    {"commandline", runShell},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0].empty()) {
         std::cout << "Argument missing could not start the service\n";
         return 0;
+    }
+    for (const Mode& mode : modes) {
+        if (equalsIgnoreCase(trim(arguments[0]), mode.word)) {
+            std::cout << "starting " << mode.word << "......" << std::endl;
+            return mode.run(objectWords());
+        }
     }
     return runOneShot(objectWords(), join(arguments, " "));
 }

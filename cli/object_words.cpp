@@ -1,6 +1,7 @@
 #include "object_words.h"
 
 #include "core/own_words.h"
+#include "frontends/modules.h"
 
 namespace trelvon {
 namespace {
@@ -50,6 +51,13 @@ const DispatchTable& objectWords() {
         {"nmsalert", module<NmsAlert>, {{"", call<&NmsAlert::acknowledge>}}},
 
         // The exchange as a whole
+        {"api", module<ocApi>, {read, update}},
+        {"switch", neverQueued<Switch>, crud},
+        {"system",
+         module<system>,
+         {{"bookmark", call<&system::systemBookmark>, recordOnly},
+          {"approval", call<&baseClass::create>, approves},
+          {"applychanges", call<&system::systemApply_Changes>, recordOnly}}},
 
         // Extensions
 

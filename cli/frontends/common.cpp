@@ -1,0 +1,47 @@
+#include "frontends/common.h"
+
+#include <iostream>
+
+#include "core/masking.h"
+#include "platform/files.h"
+#include "platform/secrets.h"
+#include "platform/text.h"
+
+namespace trelvon {
+
+void startLogging(std::string_view propertyFile) {
+    configureLogging(systemPath(fmt::format("/etc/zentrova/logproperties/{}", propertyFile)));
+}
+
+ListenerSettings startListener() {
+    startLogging("tavrotrelvon.properties");
+    objlog.debug("trelvon starterd");
+    try {
+        const Properties settings = appConfig::readAppConfig();
+        return {.isCliservice = equalsIgnoreCase(settings.get("cliservice"), "true"),
+                .tcploginuser = settings.get("tcploginuser"),
+                .tcploginpassword = settings.get("tcploginpassword")};
+    } catch (const std::exception& error) {
+        std::cout << "Exception at loading config Error at mainlisner:" << error.what() << std::endl;
+        return {};
+    }
+}
+
+std::string answer(const userSession& session, std::string_view line) {
+    const HiddenInLogs hidden(secretsOf(line));
+    return attempt({.reply = std::string(failedReply)}, [&] { return session.cmdExecute_input(line); });
+}
+
+std::string answerAndLog(const userSession& session, std::string_view line) {
+    if (!line.empty()) {
+        objlog.debug("{}", pwd_hide(line));
+    }
+    std::string reply = answer(session, line);
+    if (!reply.empty()) {
+        const HiddenInLogs hidden(secretsOf(line));
+        objlog.debug("{}", reply);
+    }
+    return reply;
+}
+
+}  // namespace trelvon

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/user_session.h"
+
+// What the front ends share.
+namespace trelvon {
+
+// From the mode's file in /etc/zentrova/logproperties.
+void startLogging(std::string_view propertyFile);
+
+struct ListenerSettings {
+    bool isCliservice = false;  // commands that change something are queued
+    std::string tcploginuser;
+    std::string tcploginpassword;
+};
+
+// How the TCP server and the one-shot mode begin. Without app.config nothing is queued and nobody can log in.
+ListenerSettings startListener();
+
+// The reply to a line. A failure that a module lets escape is logged, and ends this command only.
+std::string answer(const userSession& session, std::string_view line);
+// The same, and both line and reply go to the log, without the line's secrets.
+std::string answerAndLog(const userSession& session, std::string_view line);
+
+}  // namespace trelvon

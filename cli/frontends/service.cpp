@@ -1,0 +1,192 @@
+#include <fmt/chrono.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "core/cipher.h"
+#include "core/masking.h"
+#include "frontends/common.h"
+#include "frontends/modes.h"
+#include "frontends/version.h"
+#include "platform/secrets.h"
+#include "platform/text.h"
+
+namespace trelvon {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto pauseAfterPoll = 1s;
+constexpr auto pauseAfterReconnect = 5s;
+
+const Logger serviceLog("cliservice");
+
+// What is recorded in a row of the command log once its command has run.
+struct Execution {
+    std::string id;
+    std::string maskedCommand;
+    std::string starttime;
+    std::string endtime;
+    std::string errormesage = "no error";
+};
+
+std::string localTimeNow() {
+    const auto now = std::chrono::system_clock::now();
+    const auto milliseconds = now.time_since_epoch() / 1ms % 1000;
+    return fmt::format("{:%F %T}.{:03}", fmt::localtime(std::chrono::system_clock::to_time_t(now)), milliseconds);
+}
+
+// A failure's message may quote the command: its secrets, and bytes that the database would never take.
+std::string storable(std::string_view message) {
+    std::string text = hideSecrets(message);
+    std::ranges::replace_if(
+        text, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '?');
+    return text;
+}
+
+void runCommand(const userSession& session, const std::string& command, Execution& execution) {
+    execution.maskedCommand = pwd_hide(command);
+    serviceLog.debug("{}", execution.maskedCommand);
+    const HiddenInLogs hidden(secretsOf(command));
+    try {
+        serviceLog.debug("{}", session.cmdExecute_input(command));
+    } catch (const std::exception& error) {
+        serviceLog.error("Exception at executeTrelvon()  in userSession :{}", error.what());
+        execution.errormesage = "Exception at executeTrelvon() usersession : " + storable(kindAndMessage(error));
+    }
+}
+
+Execution execute(const DispatchTable& objectWords, const Row& row) {
+    Execution execution{.id = row.text("id"), .starttime = localTimeNow()};
+    const userSession session(objectWords, false, row.text("commandexecutedon_serverip"));
+    try {
+        runCommand(session, decryptContains(row.text("clicommand")), execution);
+    } catch (const std::exception& error) {
+        execution.errormesage = "exception at decryptcontains () :" + storable(error.what());
+        serviceLog.error("{}", execution.errormesage);
+    }
+    execution.endtime = localTimeNow();
+    return execution;
+}
+
+bool record(Sql& db, const Execution& execution) {
+    serviceLog.debug("Database updating:");
+    try {
+        db.execute(
+            "UPDATE pbx.t_trelvoncommandslog SET executionstarted = true, executionstarttime = $2,"
+            " executionendtime = $3, executed = 'Y', errormesage = $4 WHERE id = $1",
+            execution.id, execution.starttime, execution.endtime, execution.errormesage);
+    } catch (const SqlError& error) {
+        serviceLog.error("Exception in database update (a) :{}", error.what());
+        return false;
+    }
+    serviceLog.debug("db update completed for:{}", execution.maskedCommand);
+    return true;
+}
+
+class cliservice {
+public:
+    cliservice(const DispatchTable& objectWords, const Properties& settings)
+        : objectWords_(objectWords),
+          address_{.url = settings.get("jdbcUrl"),
+                   .user = settings.get("jdbcuser"),
+                   .password = settings.get("jdbcpassword")} {}
+
+    [[noreturn]] void run() {
+        getSwitchdbConnection();
+        for (;;) {
+            if (isDbConnected()) {
+                executeTrelvon();
+                std::this_thread::sleep_for(pauseAfterPoll);
+            } else {
+                serviceLog.debug("databse not connected");
+                getSwitchdbConnection();
+                serviceLog.debug("{}", dbConn ? "switch database connected ...waiting to connected"
+                                              : "switch database still not connected ... Trying to connected");
+                std::this_thread::sleep_for(pauseAfterReconnect);
+            }
+        }
+    }
+
+private:
+    void getSwitchdbConnection() {
+        try {
+            dbConn.emplace(address_).connect();
+        } catch (const ConnectionError& error) {
+            serviceLog.error("Exception at Create SwitchdbConnection() Error:{}", error.what());
+            dbConn.reset();
+        }
+    }
+
+    bool isDbConnected() {
+        if (!dbConn) {
+            serviceLog.error("Exist due get NULL connection");
+            return false;
+        }
+        try {
+            return dbConn->exists("select 1 as count");
+        } catch (const SqlError& error) {
+            serviceLog.error("SQLException at isDbconnected() :{}", error.what());
+            return false;
+        }
+    }
+
+    void executeTrelvon() {
+        try {
+            // This throws without a passphrase, when every row would be written off as unreadable.
+            config_.getCipherpassphrase();
+            for (const Row& row : oldestQueuedRow()) {
+                unrecorded_.push_back(execute(objectWords_, row));
+            }
+        } catch (const std::exception& error) {
+            serviceLog.error("Exception in executeTrelvon :{}", error.what());
+        }
+        std::erase_if(unrecorded_, [&](const Execution& execution) { return record(*dbConn, execution); });
+    }
+
+    Rows oldestQueuedRow() {
+        std::vector<std::string> alreadyRun;
+        for (const Execution& execution : unrecorded_) {
+            alreadyRun.push_back(execution.id);
+        }
+        return dbConn->query(
+            "SELECT id, clicommand, commandexecutedon_serverip FROM pbx.t_trelvoncommandslog"
+            " WHERE executed = 'N' AND clicommand <> '' AND lower(recordsource) = 'cmd' AND id <> ALL ($1)"
+            " ORDER BY id LIMIT 1",
+            '{' + join(alreadyRun, ",") + '}');
+    }
+
+    const DispatchTable& objectWords_;
+    const appConfig& config_ = appConfig::getInstance();
+    const DatabaseAddress address_;
+    std::optional<Sql> dbConn;
+    // Their rows still say "queued", but their commands must not run again.
+    std::vector<Execution> unrecorded_;
+};
+
+std::optional<Properties> readConfig() {
+    try {
+        return appConfig::readAppConfig();
+    } catch (const std::exception& error) {
+        serviceLog.error("exception at readconfig (b){}", error.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int runService(const DispatchTable& objectWords) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::cout << "cliservice started" << std::endl;
+    startLogging("tavrocliservice.properties");
+    serviceLog.debug("Cliservice version is :{}", trelvonversion);
+    if (const auto settings = readConfig()) {
+        cliservice(objectWords, *settings).run();
+    }
+    serviceLog.debug("loading read config error");
+    return 0;
+}
+
+}  // namespace trelvon
