@@ -23,7 +23,8 @@ std::string apiUpdate(Sql& db, std::string_view key, SqlText column, std::string
     if (!db.exists("SELECT 1 FROM callcenter.ocapicalllist WHERE shortkey = $1", key)) {
         return fmt::format("shortkey: {} does not exists", key);
     }
-    const auto statement = SqlText::compose("UPDATE callcenter.ocapicalllist SET {} = $2 WHERE shortkey = $1", {column});
+    const auto statement =
+        SqlText::compose("UPDATE callcenter.ocapicalllist SET {} = $2 WHERE shortkey = $1", {column});
     return db.execute(statement, key, value) > 0 ? fmt::format("api updated with {}: {}", column.c_str(), value) : "";
 }
 

@@ -83,20 +83,20 @@ std::optional<std::string> readHiddenKeys() {
     std::string text;
     for (char key = 0; ::read(STDIN_FILENO, &key, 1) == 1 && key != CTRL('D');) {
         switch (key) {
-        case '\n':
-        case '\r':
-            return text;
-        case CTRL('C'):
-            return "";
-        case CTRL('U'):
-            text.clear();
-            break;
-        case '\b':
-        case '\x7f':
-            eraseLastCharacter(text);
-            break;
-        default:
-            text += key;
+            case '\n':
+            case '\r':
+                return text;
+            case CTRL('C'):
+                return "";
+            case CTRL('U'):
+                text.clear();
+                break;
+            case '\b':
+            case '\x7f':
+                eraseLastCharacter(text);
+                break;
+            default:
+                text += key;
         }
     }
     return std::nullopt;

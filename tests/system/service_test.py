@@ -1,0 +1,97 @@
+"""The queued-command service as a process, with its database failing under it."""
+
+import unittest
+
+from harness import Installation, wait_until
+
+COMMAND_LOG = "pbx.t_trelvoncommandslog"
+
+
+class ServiceTest(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+
+    def sql(self, statement):
+        return self.installation.sql("main", statement)
+
+    def add_row(self, cipher_text, state="N", source="cmd", key=""):
+        self.sql(
+            f"INSERT INTO {COMMAND_LOG} (clicommand, executed, recordsource, outputfilename)"
+            f" VALUES ('{cipher_text}', '{state}', '{source}', '{key}')"
+        )
+
+    def add_command(self, line, **columns):
+        self.add_row(self.installation.encipher(line), **columns)
+
+    def states(self):
+        return "".join(state for (state,) in self.sql(f"SELECT executed FROM {COMMAND_LOG} ORDER BY id"))
+
+    def await_states(self, states):
+        wait_until(lambda: self.states() == states, f"the states {states}")
+
+    def await_log(self, text, times=1):
+        wait_until(lambda: self.installation.log().count(text) >= times, text)
+
+    def test_rows_run_in_order_and_after_approval(self):
+        self.add_command("api update F1 apiname approved", state="P", key="7-s1")
+        self.add_command("system bookmark", source="web")
+        self.add_row("")
+        self.add_command("api update F1 apiname first", source="CMD")
+        self.add_command("pri read pwd hunter22")
+        self.installation.run("api update F1 apiname second", queued=True)
+        self.installation.environment["TZ"] = "EAST-14"
+        self.installation.start("cliservice")
+
+        self.await_states("PNNYYY")
+        self.assertIn("second", self.installation.run("api read list"))
+        recorded = self.sql(
+            "SELECT executionstarted, errormesage, executionendtime >= executionstarttime,"
+            " abs(extract(epoch FROM executionstarttime - (now() AT TIME ZONE 'UTC' + '14 h'))) < 600,"
+            " executionstarttime - lag(executionendtime) OVER (ORDER BY id) >= '1 s'"
+            f" FROM {COMMAND_LOG} WHERE executed = 'Y' ORDER BY id"
+        )
+        self.assertEqual(recorded, [("t", "no error", "t", "t", paused) for paused in (None, "t", "t")])
+        self.assertIn("read-pri\tpri read pwd ****", self.installation.log())
+        self.assertNotIn("hunter22", self.installation.log())
+
+        self.installation.run("system approval 7-s1", queued=True)
+        self.await_states("YNNYYYY")
+        self.assertIn("approved", self.installation.run("api read list"))
+
+    def test_the_database_goes_away_and_comes_back(self):
+        self.add_command("system bookmark")
+        self.installation.start("cliservice")
+        self.await_states("Y")
+        self.installation.database_down("main")
+        self.await_log("switch database still not connected ... Trying to connected")
+        self.add_command("system applychanges")
+        self.installation.database_up("main")
+        self.await_states("YY")
+        self.assertEqual(self.installation.calls(), ["sipserver_bookmarks", "apply_changes"])
+
+    def test_a_row_that_cannot_be_recorded_runs_once_and_holds_nothing_up(self):
+        self.sql(f"ALTER TABLE {COMMAND_LOG} ADD CONSTRAINT stuck CHECK (outputfilename <> 'stuck' OR executed = 'N')")
+        self.add_command("system bookmark", key="stuck")
+        self.add_command("system applychanges")
+        self.installation.start("cliservice")
+        self.await_log("Exception in database update (a) :", times=3)
+        self.assertEqual(self.states(), "NY")
+        self.sql(f"ALTER TABLE {COMMAND_LOG} DROP CONSTRAINT stuck")
+        self.await_states("YY")
+        self.assertEqual(self.installation.calls(), ["sipserver_bookmarks", "apply_changes"])
+
+    def test_an_unreadable_command_is_recorded_as_a_failure(self):
+        self.add_row("no cipher text")
+        self.add_command("system bookmark")
+        self.installation.start("cliservice")
+        self.await_states("YY")
+        (first,), (second,) = self.sql(f"SELECT errormesage FROM {COMMAND_LOG} ORDER BY id")
+        self.assertRegex(first, r"^exception at decryptcontains \(\) :.")
+        self.assertEqual(second, "no error")
+
+    def test_no_row_is_taken_without_a_passphrase(self):
+        self.add_command("system bookmark")
+        self.installation.set("cipherpassphrase", "")
+        self.installation.start("cliservice")
+        self.await_log("cipherpassphrase is not set", times=2)
+        self.assertEqual(self.states(), "N")

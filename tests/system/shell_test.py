@@ -1,0 +1,168 @@
+"""The shell, on a pseudo-terminal and with its input piped."""
+
+import hashlib
+import os
+import pwd
+import select
+import socket
+import subprocess
+import termios
+import unittest
+
+from harness import Failure, Installation
+from harness.failure import PATIENCE, decode, encode
+
+UP, ERASE_LINE = "\x1b[A", "\x15"
+
+
+def green(text):
+    return f"\x1b[0;92m{text}\x1b[0m\n"
+
+
+def red(text):
+    return f"\x1b[0;91m {text} \x1b[0m\n"
+
+
+class ShellCase(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.banner = self.installation.root / "etc/zentrovacom/banner.txt"
+        self.banner.unlink(missing_ok=True)
+        self.user = pwd.getpwuid(os.geteuid()).pw_name
+        self.prompt = f"{self.user}.callserver@{socket.gethostname()} # "
+
+    def set_escape_password(self, password):
+        for key, account in [("shellrootdigest", "root"), ("shelluserdigest", "nonroot")]:
+            self.installation.set(key, hashlib.md5(encode(f"{account}:{password}")).hexdigest())
+
+
+class PipedTest(ShellCase):
+    def pipe(self, text):
+        """The exit status, the output and the error output."""
+        shell = self.installation.start("commandline", stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        output, errors = map(decode, shell.communicate(encode(text), PATIENCE))
+        return shell.returncode, output, errors
+
+    def test_what_goes_to_which_stream(self):
+        self.banner.write_text("Welcome\r\nCLI VERSION #version.\n")
+        package_query = self.installation.root / "usr/bin/dpkg-query"
+        package_query.write_text('#!/bin/sh\necho "ii  $2  4.2-1  amd64"\n')
+        package_query.chmod(0o755)
+        status, output, errors = self.pipe("  switch create \n\nSWITCH create\nClear\napi update F1 apiname é\nEXIT\nswitch create\n")
+        start = "starting commandline......\ncommandline started\n" + green("Welcome") + green("DEB VERSION 4.2-1.")
+        self.assertEqual(output, start + self.prompt * 6 + "Good Bye..\n\n\n")
+        self.assertEqual(
+            errors, green("notDeploy ") + red("Invalid command : SWITCH create") + red("Invalid command : Clear") + green(" ")
+        )
+        self.assertEqual(status, 255)
+        self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname é")])
+
+    def test_no_escape_without_a_digest(self):
+        for key in ("shellrootdigest", "shelluserdigest"):
+            self.installation.set(key, "")
+        status, _, errors = self.pipe("shell\n\n\n\nswitch create\nshell\n")
+        self.assertEqual((status, errors), (255, red("Invalid password") * 3 + green("notDeploy ")))
+
+    def test_a_power_word(self):
+        status, output, _ = self.pipe("ReBoot\nswitch read status\n")
+        self.assertTrue(output.endswith(self.prompt + "System rebooting..."))
+        self.assertEqual((status, self.installation.calls()), (255, ["sudo /sbin/reboot"]))
+
+
+class TerminalTest(ShellCase):
+    def start(self):
+        self.keyboard, self.terminal = os.openpty()
+        self.addCleanup(os.close, self.keyboard)
+        self.addCleanup(os.close, self.terminal)
+        termios.tcsetwinsize(self.terminal, (50, 200))
+        self.usual_modes = termios.tcgetattr(self.terminal)
+        self.shell = self.installation.start("commandline", stdin=self.terminal, stdout=self.terminal, stderr=self.terminal)
+        return self.type("", until=self.prompt)
+
+    def type(self, keys, until):
+        """What the terminal shows from now up to the given text."""
+        os.write(self.keyboard, encode(keys))
+        shown = b""
+        while not shown.endswith(encode(until)):
+            if not select.select([self.keyboard], [], [], PATIENCE)[0]:
+                raise Failure(f"waited in vain for {until!r} after {shown!r}")
+            shown += os.read(self.keyboard, 1).replace(b"\r", b"")
+        return decode(shown)
+
+    def enter(self, keys):
+        """What is shown between the end of the input and the next prompt."""
+        self.type(keys + "\r", until="\x1b[?2004l")
+        return self.type("", until="\x1b[?2004h" + self.prompt).removesuffix("\x1b[?2004h" + self.prompt)
+
+    def offered(self, typed):
+        """The candidates that Tab lists."""
+        shown = self.type(typed + "\t", until=self.prompt)
+        self.enter(ERASE_LINE)
+        return [entry.strip() for row in shown.split("\n")[1:-1] for entry in row.split("  ") if entry]
+
+    def assert_ends_with(self, status):
+        self.assertEqual(self.shell.wait(PATIENCE), status)
+        self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
+
+    def test_completion(self):
+        self.installation.sql(
+            "main",
+            """TRUNCATE pbx.m_commands;
+            INSERT INTO pbx.m_commands VALUES ('pri', 'read', 'all'), ('pri', 'read', 'a_b'), ('extension', 'read', 'list');
+            INSERT INTO pbx.m_commands VALUES ('pri', 'update', NULL, 'dial', 'on'), ('pri', 'update', NULL, 'dial', 'off');
+            INSERT INTO pbx.extensions (extension, extension_type) VALUES ('1001', 'phone'), ('1002', 'phone')""",
+        )
+        self.start()
+        own_words = ["quit", "exit", "shell", "bye", "\\q", "...", "poweroff", "reboot"]
+        self.assertEqual(self.offered(""), ["extension", "pri"] + own_words)
+        self.assertEqual(self.offered("extension read "), [f"extension read {word}" for word in ("list", "1001", "1002")])
+        self.assertEqual(self.offered("pri update é' dial "), ["pri update é' dial off", "pri update é' dial on"])
+        for keys, line in [
+            ("p\tu\t7 \tof\t", "pri update 7 dial off"),
+            ("pri update 7 dial \tn", "pri update 7 dial on"),
+            ("pri read a_\t", "pri read a_b"),
+            ("pri read %\t", "pri read %"),
+            ("pri read 3 4 5 6 7 8 \t9", "pri read 3 4 5 6 7 8 9"),
+        ]:
+            self.assertEqual(self.enter(keys), green(f"{line.split()[1]}-pri\t{line} "))
+
+    def test_history_keeps_no_secret(self):
+        self.start()
+        echo = green("read-pri\tpri read grüße ")
+        self.assertEqual(self.enter("pri read grüßé\x7fe"), echo)
+        self.enter("pri read pwd hunter22")
+        self.enter("\x1b[200~pri read x\ruc create a b hunter22\x1b[201~")
+        self.type("pri read abandoned\x03", until=self.prompt)
+        self.assertEqual(self.enter(UP), echo)
+        self.type("\x04", until="\n")
+        self.assert_ends_with(255)
+
+    def test_a_pasted_block_is_checked_by_its_first_word(self):
+        self.start()
+        self.assertEqual(
+            self.enter("\x1b[200~switch create\r\nSWITCH update\rpri read é\r\x1b[201~"),
+            green("notDeploy ") * 2 + green("read-pri\tpri read é "),
+        )
+
+    def test_the_escape(self):
+        self.set_escape_password("sésame")
+        self.start()
+        asking = f"enter password for {self.user} : "
+        self.type("shell\r", until=asking)
+        for _ in range(2):
+            self.assertEqual(self.type("wrong\r", until=asking), "\n" + red("Invalid password") + asking)
+        self.type("wrong\r", until=self.prompt)
+        self.type(UP + "\r", until=asking)
+        self.assertEqual(self.type("sé\x7fésame\r", until="\x1b[2J"), "\n\x1b[H\x1b[2J")
+        self.assert_ends_with(0)
+
+    def test_a_completion_brings_the_catalogue_back(self):
+        self.installation.database_down("main")
+        self.assertIn("Database services not available hence command suggestions not available !!!", self.start())
+        self.assertEqual(self.enter("switch create"), red("No commands available") + red("Invalid command : switch create"))
+        self.installation.database_up("main")
+        self.assertEqual(self.enter("switch cr\t"), green("notDeploy "))
+
+        self.installation.database_down("main")
+        self.installation.database_up("main")
+        self.assertEqual(self.enter("switch cr\t\t"), green("notDeploy "))

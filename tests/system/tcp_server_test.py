@@ -1,0 +1,120 @@
+"""The TCP dialogue, byte for byte. The server takes one client in two seconds, so each connection does several things."""
+
+import socket
+import struct
+import unittest
+
+from harness import Installation, network, wait_until
+from harness.failure import PATIENCE
+
+PROMPT = b"[ODRA-KMPT]# "
+ASK_USER = b"Enter User Name: \n"
+ASK_PASSWORD = b"Enter secret password:\n"
+REFUSAL = b"Error: invalid userName and Password\n"
+
+
+class Client:
+    def __init__(self):
+        self.socket = socket.create_connection(("127.0.0.1", 9001), timeout=PATIENCE)
+        self.send = self.socket.sendall
+
+    def read_through(self, end):
+        received = b""
+        while not received.endswith(end) and (byte := self.socket.recv(1)):
+            received += byte
+        return received
+
+    def rest(self):
+        """All that comes until the server closes the connection."""
+        return b"".join(iter(lambda: self.socket.recv(65536), b""))
+
+    def log_in(self):
+        self.send(b"admin\nSesame\n")
+        self.read_through(b"connected to admin\n")
+        return self
+
+    def command(self, line):
+        self.send(line + b"\n")
+        return self.read_through(PROMPT)
+
+
+class TcpServerTest(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("tcploginuser", "admin")
+        self.installation.set("tcploginpassword", "Sesame")
+
+    def start(self, **options):
+        server = self.installation.start("Trelvon", "ignored", **options)
+        wait_until(lambda: network.is_listening(9001), "the server")
+        return server
+
+    def connect(self):
+        client = Client()
+        self.addCleanup(client.socket.close)
+        return client
+
+    def test_a_whole_session(self):
+        self.start()
+        client = self.connect()
+        greeting = client.read_through(ASK_USER).split(b"\n")
+        self.assertEqual(greeting[:3], [b"\t\t\t\t    \t\t\t\t\t\t   ", b"-" * 46, b"-" * 46])
+        self.assertEqual([len(line) for line in greeting[3:15]], [45] * 5 + [46, 46, 0, 45, 48, 45, 45])
+        self.assertEqual(
+            b"\n".join(greeting[15:]),
+            b"*   COMMAND LINE CLI FOR ODRA IPPBX SYSTEM  *\n*     *****   DEB VERSION :8.98.87    *****   *\n" + PROMPT + ASK_USER,
+        )
+
+        client.send(b"admin\nsesame\nADMIN\r\nSesame\r")
+        self.assertEqual(
+            client.read_through(b"ADMIN\n"), ASK_PASSWORD + REFUSAL + ASK_USER + ASK_PASSWORD + b"connected to ADMIN\n"
+        )
+        client.send(b"\n")  # the second half of a line end, not an empty line
+        for line, reply in [
+            (b"api update F1 apiname x", b"api updated with apiname: x "),
+            (b"", b""),
+            (b"pri read \xff\0 pwd hunter22", b"read-pri\tpri read \xff\0 pwd hunter22"),
+        ]:
+            self.assertEqual(client.command(line), reply + b"\n" + PROMPT)
+        self.assertTrue(client.command(b" bye").startswith(b"Invalid command use:"))
+        client.send(b"/EXIT\n")
+        self.assertEqual(client.rest(), b"")
+        self.assertNotRegex(self.installation.log(), "(?i)hunter22|sesame")
+
+    def test_the_logo_and_three_refused_logins(self):
+        self.installation.set("tcploginpassword", "")
+        (self.installation.root / "etc/zentrova/logo.dp").write_bytes(b"Our\r\nexchange")
+        package_query = self.installation.root / "usr/bin/dpkg-query"
+        package_query.write_text("#!/bin/sh\necho '||/ Name Version'; echo \"ii  $2  4.2-1  amd64\"\n")
+        package_query.chmod(0o755)
+        self.start()
+        client = self.connect()
+        client.send(b"admin\n\n" * 3 + b"system bookmark\n")
+        footer = b" " * 23 + b"DEB VERSION :4.2-1" + b" " * 18 + b"\n" + b"_" * 65 + b"\n\n"
+        self.assertEqual(client.rest(), b"Our\nexchange\n" + footer + PROMPT + (ASK_USER + ASK_PASSWORD + REFUSAL) * 3)
+        self.assertEqual(self.installation.calls(), [])
+
+    def test_no_client_disturbs_another(self):
+        self.installation.set("cliservice", "TRUE")
+        errors = self.installation.root / "errors"
+        self.start(stderr=self.enterContext(errors.open("wb")))
+        steady = self.connect().log_in()
+
+        vanishing = self.connect().log_in()
+        vanishing.send(b"api read list\n" * 50)
+        vanishing.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        vanishing.socket.close()
+
+        endless = self.connect()
+        endless.read_through(ASK_USER)
+        endless.send(b"x" * (2**20 + 1))
+        self.assertEqual(endless.rest(), b"")
+
+        wait_until(lambda: errors.read_text() == "Problem with Communication Server\n" * 2, "both complaints")
+        self.assertEqual(steady.command(b"api update F1 apiname x"), b"\n" + PROMPT)
+        self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname x")])
+
+    def test_the_port_is_taken(self):
+        with socket.create_server(("127.0.0.1", 9001)):
+            self.assertEqual(self.start().wait(PATIENCE), 1)
+        self.assertIn("Could not listen on port: 9001.", self.installation.log())
