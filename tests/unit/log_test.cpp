@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "support.h"
 
+#include <unistd.h>
 #include <utime.h>
 
 #include <thread>
@@ -96,6 +97,29 @@ TEST_F(Log, RollsOverAFullFile) {
     EXPECT_THAT(directory.sortedNames(), ElementsAre("x.log", "x.log.1", "x.log.2"));
     EXPECT_THAT(readFile(logFile + ".2"), testing::MatchesRegex("INFO root c+\nINFO root d+\n"));
     EXPECT_THAT(readFile(logFile), testing::MatchesRegex("INFO root g+\n"));
+}
+
+TEST(LogDeathTest, TheProcessMayEndWhileAThreadIsLogging) {
+    const TemporaryDirectory directory;
+    replaceFile(directory / "log.properties", R"(
+        log4j.rootLogger=DEBUG, f
+        log4j.appender.f=org.apache.log4j.FileAppender
+        log4j.appender.f.File=/dev/null
+        log4j.appender.f.layout=org.apache.log4j.SimpleLayout
+    )");
+    const auto endWhileLogging = [&] {
+        configureLogging(directory / "log.properties");
+        // Holds the process in the middle of its exit handlers.
+        std::atexit([] { usleep(50'000); });
+        std::thread([] {
+            for (;;) {
+                Logger("root").error("x");
+            }
+        }).detach();
+        usleep(50'000);
+        std::exit(0);
+    };
+    EXPECT_EXIT(endWhileLogging(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Secrets, AreHiddenWhole) {
