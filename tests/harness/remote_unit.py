@@ -15,7 +15,7 @@ def _with_another_key(known_hosts_line):
 
 
 class RemoteUnit:
-    """Gives the installation the unit's account, and a known-hosts file to which its key is known, unknown or changed."""
+    """Gives the installation the unit's account, and known hosts in which its key is known, unknown or changed."""
 
     def __init__(self, installation, key="known"):
         user, password = "operator", secrets.token_hex(8)
