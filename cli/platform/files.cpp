@@ -1,0 +1,127 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace trelvon {
+namespace {
+
+bool holdsNul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+// The system would cut the path at a NUL and so reach another file.
+const char* checked(const std::string& path) {
+    if (holdsNul(path)) {
+        throw std::runtime_error("a file name holds a NUL character");
+    }
+    return path.c_str();
+}
+
+// Never takes over a file that is there: a crashed process may have left one under the same name.
+Descriptor createTemporary(const std::string& path, mode_t mode, std::string& temporaryPath) {
+    static std::atomic<unsigned> serial;
+    for (;;) {
+        temporaryPath = fmt::format("{}.tmp{}-{}", path, getpid(), serial++);
+        const int file = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (file >= 0) {
+            return Descriptor(file);
+        }
+        if (errno != EEXIST) {
+            throwSystemError(path);
+        }
+    }
+}
+
+void copyOwnerAndMode(const struct stat& from, const Descriptor& to) {
+    // Only root may give a file away; anybody may hand it to a group of their own.
+    constexpr auto sameOwner = static_cast<uid_t>(-1);
+    for (const uid_t owner : {from.st_uid, sameOwner}) {
+        if (fchown(to.get(), owner, from.st_gid) == 0) {
+            break;
+        }
+    }
+    fchmod(to.get(), from.st_mode & ACCESSPERMS);
+}
+
+}  // namespace
+
+std::string systemPath(std::string_view fixedPath) {
+    const char* root = std::getenv("TRELVON_ROOT");
+    return std::string(root != nullptr ? root : "").append(fixedPath);
+}
+
+std::string readFile(const std::string& path) {
+    const Descriptor file(open(checked(path), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        throwSystemError(path);
+    }
+    std::string content;
+    char block[16384];
+    while (const ssize_t size = read(file.get(), block, sizeof block)) {
+        if (size > 0) {
+            content.append(block, size);
+        } else if (errno != EINTR) {
+            throwSystemError(path);
+        }
+    }
+    return content;
+}
+
+bool fileExists(const std::string& path) {
+    return !holdsNul(path) && access(path.c_str(), F_OK) == 0;
+}
+
+void replaceFile(const std::string& path, std::string_view content) {
+    struct stat old {};
+    const bool replacing = stat(checked(path), &old) == 0;
+    std::string temporaryPath;
+    const Descriptor file = createTemporary(path, replacing ? 0600 : 0644, temporaryPath);
+    if (replacing) {
+        copyOwnerAndMode(old, file);
+    }
+    if (!file.writeAll(content) || fsync(file.get()) != 0 || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        unlink(temporaryPath.c_str());
+        errno = failure;
+        throwSystemError(path);
+    }
+}
+
+bool removeFile(const std::string& path) {
+    if (unlink(checked(path)) == 0) {
+        return true;
+    }
+    if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
+        throwSystemError(path);
+    }
+    return false;
+}
+
+DirectoryLock::DirectoryLock(const std::string& directory)
+    : directory_(open(checked(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!directory_) {
+        throwSystemError(directory);
+    }
+    while (flock(directory_.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            throwSystemError(directory);
+        }
+    }
+}
+
+// Closing is not enough while a child that another thread is starting still holds a copy of the descriptor.
+DirectoryLock::~DirectoryLock() {
+    flock(directory_.get(), LOCK_UN);
+}
+
+}  // namespace trelvon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/descriptor.h"
+
+#include <string>
+#include <string_view>
+
+namespace trelvon {
+
+// A fixed path of the installation, such as /etc/default/tavro, with TRELVON_ROOT in front when that is set.
+std::string systemPath(std::string_view fixedPath);
+
+// Throws std::runtime_error, as do the others when they fail.
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+// A reader sees the old content or the new, never a mixture. A file that is replaced keeps its mode and, as far as
+// this process may set it, its owner.
+void replaceFile(const std::string& path, std::string_view content);
+// False when there was no such file.
+bool removeFile(const std::string& path);
+
+// Waits until no other thread or process holds the directory's lock. Not recursive.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory);
+    ~DirectoryLock();
+
+private:
+    Descriptor directory_;
+};
+
+}  // namespace trelvon

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trelvon {
+
+// The name of the account that runs this process, or its number when it has no name.
+const std::string& currentUser();
+std::string hostName();
+// Loopback addresses do not count. Empty when the interface has no other, or does not exist.
+std::string lastIPv4Address(std::string_view interface);
+
+}  // namespace trelvon

@@ -1,0 +1,186 @@
+#include "platform/process.h"
+
+#include "platform/descriptor.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace trelvon {
+namespace {
+
+std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        throw std::runtime_error("no program to run");
+    }
+    std::vector<char*> pointers;
+    for (const std::string& argument : argv) {
+        if (argument.find('\0') != std::string::npos) {
+            throw std::runtime_error("a program argument holds a NUL character");
+        }
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The child gets the streams as its descriptors 0, 1 and 2, no other, and none of this process's signal settings.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams) {
+    const std::vector<char*> arguments = argumentPointers(argv);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int target = 0; const int stream : streams) {
+        posix_spawn_file_actions_adddup2(&actions, stream, target++);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t child = 0;
+    const int failure = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
+        errno = failure;
+        throwSystemError("Cannot run program \"" + argv[0] + "\"");
+    }
+    return child;
+}
+
+// Nothing while the child runs, which only WNOHANG can tell.
+std::optional<int> reap(pid_t child, int options) {
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, options)) < 0) {
+        if (errno != EINTR) {
+            throwSystemError("waitpid");
+        }
+    }
+    if (ended == 0) {
+        return std::nullopt;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One output stream of a child.
+class Capture {
+public:
+    explicit Capture(std::string& text) : Capture(text, makePipe()) {}
+
+    int childEnd() const { return childEnd_.get(); }
+    void closeChildEnd() { childEnd_.close(); }
+    bool isOpen() const { return static_cast<bool>(ownEnd_); }
+    pollfd watch() const { return {.fd = ownEnd_.get(), .events = POLLIN}; }
+
+    // Takes what the pipe holds now, without waiting for more.
+    void collect() {
+        if (!isOpen()) {
+            return;
+        }
+        int waiting = 0;
+        ioctl(ownEnd_.get(), FIONREAD, &waiting);
+        std::string block(std::max(waiting, 1), '\0');
+        const ssize_t size = read(ownEnd_.get(), block.data(), block.size());
+        if (size > 0) {
+            text_.append(block, 0, size);
+        } else if (size == 0) {
+            ownEnd_.close();
+        }
+    }
+
+private:
+    Capture(std::string& text, std::array<int, 2> ends) : text_(text), ownEnd_(ends[0]), childEnd_(ends[1]) {}
+
+    static std::array<int, 2> makePipe() {
+        std::array<int, 2> ends{};
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            throwSystemError("pipe");
+        }
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        return ends;
+    }
+
+    std::string& text_;
+    Descriptor ownEnd_;
+    Descriptor childEnd_;
+};
+
+// A daemon that the child leaves behind keeps the pipes open, so the child's own end is watched for as well.
+int collectUntilEnded(pid_t child, Capture& output, Capture& errors) {
+    constexpr int lookEveryMilliseconds = 50;
+    std::optional<int> status;
+    while (!status) {
+        const bool streaming = output.isOpen() || errors.isOpen();
+        if (streaming) {
+            pollfd streams[] = {output.watch(), errors.watch()};
+            poll(streams, std::size(streams), lookEveryMilliseconds);
+        }
+        status = reap(child, streaming ? WNOHANG : 0);
+        output.collect();
+        errors.collect();
+    }
+    return *status;
+}
+
+class IgnoredSignal {
+public:
+    explicit IgnoredSignal(int number) : number_(number) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(number_, &ignore, &previous_);
+    }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+    ~IgnoredSignal() { sigaction(number_, &previous_, nullptr); }
+
+private:
+    int number_;
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
+ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input) {
+    // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
+    const Descriptor inputFile(memfd_create("input", MFD_CLOEXEC));
+    if (!inputFile || !inputFile.writeAll(input) || lseek(inputFile.get(), 0, SEEK_SET) != 0) {
+        throwSystemError("program input");
+    }
+    ProcessResult result;
+    Capture output(result.output);
+    Capture errors(result.errors);
+    const pid_t child = spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()});
+    output.closeChildEnd();
+    errors.closeChildEnd();
+    result.status = collectUntilEnded(child, output, errors);
+    return result;
+}
+
+int runInTerminal(const std::vector<std::string>& argv) {
+    std::fflush(stdout);
+    const IgnoredSignal interrupt(SIGINT);
+    const IgnoredSignal quit(SIGQUIT);
+    return reap(spawn(argv, {}), 0).value();
+}
+
+}  // namespace trelvon
