@@ -1,6 +1,6 @@
 -- Accounts.
 
--- The applications' copy of the accounts, with the agent settings.
+-- The applications' copy of the login accounts, with the agent settings.
 CREATE TABLE IF NOT EXISTS users.m_users (
     loginid           text PRIMARY KEY,
     extension         integer,

@@ -77,3 +77,9 @@ CREATE TABLE IF NOT EXISTS visited_network (
     id       int PRIMARY KEY,
     identity varchar(255) UNIQUE
 );
+
+-- A subscriber needs a service profile and a network. Only an empty table is given one; 001 marks a test network.
+INSERT INTO sp (id) SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT * FROM sp);
+
+INSERT INTO visited_network (id, identity)
+SELECT 1, 'ims.mnc001.mcc001.3gppnetwork.org' FROM DUAL WHERE NOT EXISTS (SELECT * FROM visited_network);

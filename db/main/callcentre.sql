@@ -34,9 +34,9 @@ CREATE TABLE IF NOT EXISTS callcenter.tavrotiers (
     level    integer,
     position integer,
     acdtype  text,  -- NM, AS, AV, AT, AB or AR; null, like acd, for the personal valet
-    acd      text,
-    PRIMARY KEY (queue, agent)
+    acd      text
 );
+CREATE INDEX IF NOT EXISTS tavrotiers_queue_idx ON callcenter.tavrotiers (queue);
 CREATE INDEX IF NOT EXISTS tavrotiers_agent_idx ON callcenter.tavrotiers (agent);
 CREATE INDEX IF NOT EXISTS tavrotiers_acd_idx ON callcenter.tavrotiers (acd);
 

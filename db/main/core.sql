@@ -13,7 +13,7 @@ CREATE TABLE IF NOT EXISTS pbx.t_trelvoncommandslog (
     commandexecutedon_serverip text,
     remarks                    text,
     remoteusertype             text,
-    recordsource               text,  -- only cmd rows are executed
+    recordsource               text,  -- only cmd rows, in any case, are executed
     executionstarted           boolean DEFAULT false,
     executionstarttime         timestamp,
     executionendtime           timestamp,
@@ -21,5 +21,4 @@ CREATE TABLE IF NOT EXISTS pbx.t_trelvoncommandslog (
     approvedon                 timestamp
 );
 CREATE INDEX IF NOT EXISTS t_trelvoncommandslog_outputfilename_idx ON pbx.t_trelvoncommandslog (outputfilename);
-CREATE INDEX IF NOT EXISTS t_trelvoncommandslog_queued_idx ON pbx.t_trelvoncommandslog (id)
-    WHERE executed = 'N' AND recordsource = 'cmd';
+CREATE INDEX IF NOT EXISTS t_trelvoncommandslog_queued_idx ON pbx.t_trelvoncommandslog (id) WHERE executed = 'N';

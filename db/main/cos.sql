@@ -174,3 +174,48 @@ CREATE TABLE IF NOT EXISTS pbx.m_dialcodelist (
     std      text DEFAULT '',
     isd      text DEFAULT ''
 );
+
+-- Reference rows. Each is added where it is missing, and never overwritten.
+
+INSERT INTO pbx.m_systemconfigs (id, clicommandalarm)
+SELECT 1, false WHERE NOT EXISTS (SELECT FROM pbx.m_systemconfigs);
+
+INSERT INTO pbx.m_alarmtype (alarmcode, description, active, retrycount, retrydelay, defaultlanguage)
+SELECT alarmcode, description, true, 3, 60, 'en' FROM (VALUES
+    ('na', 'Normal alarm'),
+    ('da', 'Daily alarm'),
+    ('fa', 'Future alarm')
+) AS wanted (alarmcode, description)
+WHERE NOT EXISTS (SELECT FROM pbx.m_alarmtype WHERE alarmcode = wanted.alarmcode);
+
+-- No short code below may equal a kind of number (phone, tac, pa ...): its delete would remove such numbers.
+
+INSERT INTO pbx.codemaster (shortcode, description)
+SELECT * FROM (VALUES
+    ('ic',     'Intercom dialling'),
+    ('local',  'Local dialling'),
+    ('std',    'National dialling'),
+    ('isd',    'International dialling'),
+    ('cfa',    'Call forward all'),
+    ('caf',    'Cancel all facilities'),
+    ('cfna',   'Call forward on no answer'),
+    ('cfb',    'Call forward on busy'),
+    ('dnd',    'Do not disturb'),
+    ('pwc',    'Password change'),
+    ('fm',     'Follow me'),
+    ('vmacs',  'Voicemail access'),
+    ('vmwacs', 'Voicemail access without password')
+) AS wanted (shortcode, description)
+WHERE NOT EXISTS (SELECT FROM pbx.codemaster WHERE shortcode = wanted.shortcode);
+
+INSERT INTO pbx.m_actioncodelist (codetype, shortcode, description)
+SELECT * FROM (VALUES
+    ('ac', 'cpe',      'Call pickup extension'),
+    ('ac', 'cpg',      'Call pickup group'),
+    ('ac', 'park',     'Call park'),
+    ('ac', 'rdl',      'Last number redial'),
+    ('vg', 'vgtime',   'Speak the time'),
+    ('vg', 'vgdate',   'Speak the date'),
+    ('vg', 'vgnumber', 'Speak the own number')
+) AS wanted (codetype, shortcode, description)
+WHERE NOT EXISTS (SELECT FROM pbx.m_actioncodelist WHERE shortcode = wanted.shortcode);

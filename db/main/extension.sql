@@ -189,15 +189,19 @@ CREATE TABLE IF NOT EXISTS pbx.extensions (
 );
 CREATE INDEX IF NOT EXISTS extensions_extension_type_idx ON pbx.extensions (extension_type);
 CREATE INDEX IF NOT EXISTS extensions_assigneduser_idx ON pbx.extensions (assigneduser);
+CREATE INDEX IF NOT EXISTS extensions_ext_groupid_idx ON pbx.extensions (ext_groupid);
+CREATE INDEX IF NOT EXISTS extensions_groupcode_idx ON pbx.extensions (groupcode);
 
 -- One row for each routable number, with its outside numbers.
 CREATE TABLE IF NOT EXISTS pbx.didmapping (
-    ext_number    text PRIMARY KEY,
+    ext_number    text,  -- not a key: a row left over from a deleted number must not block a new one
     did_number    text,  -- not unique: a cleared one is the empty text
     dod_number    text,
     outbound_name text
 );
+CREATE INDEX IF NOT EXISTS didmapping_ext_number_idx ON pbx.didmapping (ext_number);
 CREATE INDEX IF NOT EXISTS didmapping_did_number_idx ON pbx.didmapping (did_number);
+CREATE INDEX IF NOT EXISTS didmapping_dod_number_idx ON pbx.didmapping (dod_number);
 
 -- The services that are switched on for a number.
 CREATE TABLE IF NOT EXISTS pbx.extensions_services (

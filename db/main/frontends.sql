@@ -1,6 +1,6 @@
 -- What the shell knows.
 
--- The shell's catalogue: each row is one way to begin a command, null from where it ends. See catalogue/.
+-- The shell's catalogue: each row is one way to begin a command, null from where it ends. See catalogue.sql.
 CREATE TABLE IF NOT EXISTS pbx.m_commands (
     basecommand text,
     crudoption  text,

@@ -70,7 +70,7 @@ DO $$ BEGIN IF to_regclass('uc.m_customeraccount') IS NULL THEN
     CREATE INDEX ON uc.m_customeraccount (extension);
 END IF; END $$;
 
--- Where a user is located. Not the UC accounts, which are users.m_users.
+-- Where a user is located. A table apart from users.m_users.
 DO $$ BEGIN IF to_regclass('users.m_user') IS NULL THEN
     CREATE TABLE users.m_user (
         username text,

@@ -1,3 +1,4 @@
+-- The schemas that the tables lie in.
 CREATE SCHEMA IF NOT EXISTS pbx;
 CREATE SCHEMA IF NOT EXISTS billing;
 CREATE SCHEMA IF NOT EXISTS callcenter;

@@ -1,6 +1,6 @@
 -- Accounts, and the organisation that they belong to.
 
--- UC accounts.
+-- The main database's copy of the login accounts.
 CREATE TABLE IF NOT EXISTS users.m_users (
     loginid           text PRIMARY KEY,
     isdisabled        boolean,
@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS users.m_users (
 );
 CREATE INDEX IF NOT EXISTS m_users_extension_idx ON users.m_users (extension);
 
--- Callers whom the operator console marks as important.
+-- VIP entries, which are also the contacts of the company directory.
 CREATE TABLE IF NOT EXISTS pbx.m_vipmaster (
     officeext       text PRIMARY KEY,
     phone           text,  -- the star rank

@@ -1,1 +1,1 @@
--- Sample rows for the sandbox.
+-- The sandbox needs no sample rows here: the service profile and the network are reference rows.

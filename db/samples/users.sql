@@ -1,1 +1,1 @@
--- Sample rows for the sandbox.
+-- The sandbox needs no sample rows here: no login account is given, and the roles are reference rows.

@@ -53,3 +53,12 @@ CREATE TABLE IF NOT EXISTS m_usergroup (
     active      boolean,
     description text
 );
+
+-- The roles that commands know by name. Each is added where it is missing, and never overwritten.
+INSERT INTO m_role (shortcode, description, enabled)
+SELECT shortcode, description, 1 FROM (VALUES
+    ('ROLE_AGENT',   'Call-centre agent'),
+    ('ROLE_USERS',   'User'),
+    ('ROLE_OCADMIN', 'Operator console administrator')
+) AS wanted (shortcode, description)
+WHERE NOT EXISTS (SELECT FROM m_role WHERE shortcode = wanted.shortcode);

@@ -1,0 +1,52 @@
+#include "core/failure.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "core/numbers.h"
+#include "platform/database.h"
+#include "platform/host.h"
+#include "platform/text.h"
+
+namespace trelvon {
+namespace {
+
+void logFailure(const std::string& text, const std::exception& error) {
+    objlog.error("{}", text.empty() ? kindAndMessage(error) : text + error.what());
+}
+
+}  // namespace
+
+const Logger objlog(currentUser());
+
+std::string attempt(const Failure& failure, const std::function<std::string()>& work) {
+    try {
+        return attemptSql(failure, work);
+    } catch (const RangeTooWide&) {
+        return std::string(rangeTooWideReply);
+    } catch (const std::exception& error) {
+        logFailure(failure.verbLog.value_or(failure.log), error);
+        return failure.verbLog ? failure.verbReply : failure.reply;
+    }
+}
+
+std::string attemptSql(const Failure& failure, const std::function<std::string()>& work) {
+    try {
+        return work();
+    } catch (const SqlError& error) {
+        logFailure(failure.log, error);
+        return failure.reply;
+    }
+}
+
+std::string kindAndMessage(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    const std::unique_ptr<char, decltype(&std::free)> kind(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),
+                                                           std::free);
+    return replaceAll(kind ? kind.get() : mangled, "trelvon::", "") + ": " + error.what();
+}
+
+}  // namespace trelvon

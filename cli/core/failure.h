@@ -1,0 +1,34 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/log.h"
+
+namespace trelvon {
+
+// The logger of the interpreter and of every module, named after the account that runs the process.
+extern const Logger objlog;
+
+// What to log and what to answer when a piece of work throws. The reason is logged behind the log text; where that
+// text is empty, the failure's kind stands in its place.
+struct Failure {
+    std::string log;
+    std::string reply;
+    // Where verbLog is given, the two above are for a failed statement only, and these two for everything else:
+    // a database that cannot be reached, an operand that is no number.
+    std::optional<std::string> verbLog;
+    std::string verbReply;
+};
+
+// The work's reply, or the failure's when it throws.
+std::string attempt(const Failure& failure, const std::function<std::string()>& work);
+// The same for a failed statement only. Any other failure goes on to the caller, and so ends a whole range.
+std::string attemptSql(const Failure& failure, const std::function<std::string()>& work);
+
+// "SqlError: " and the message.
+std::string kindAndMessage(const std::exception& error);
+
+}  // namespace trelvon

@@ -1,0 +1,75 @@
+#include "object_words.h"
+
+#include "core/own_words.h"
+
+namespace trelvon {
+namespace {
+
+using enum Verb::Queueing;
+
+template <typename Module>
+std::unique_ptr<baseClass> module(bool queued) {
+    return std::make_unique<Module>(queued);
+}
+
+template <typename Module>
+std::unique_ptr<baseClass> neverQueued(bool /*queued*/) {
+    return std::make_unique<Module>(false);
+}
+
+template <typename Module>
+std::string callMember(std::string (Module::*member)(const Words&), baseClass& module, const Words& words) {
+    return (static_cast<Module&>(module).*member)(words);
+}
+
+template <auto member>
+std::string call(baseClass& module, const Words& words) {
+    return callMember(member, module, words);
+}
+
+constexpr Verb create{"create", call<&baseClass::create>};
+constexpr Verb read{"read", call<&baseClass::read>};
+constexpr Verb update{"update", call<&baseClass::update>};
+constexpr Verb delete_{"delete", call<&baseClass::delete_>, afterApproval};
+
+const std::vector<Verb> crud{create, read, update, delete_};
+
+std::vector<Verb> crudAnsweredBy(decltype(Verb::run) run) {
+    return {{"create", run}, {"read", run}, {"update", run}, {"delete", run}};
+}
+
+}  // namespace
+
+const DispatchTable& objectWords() {
+    static const DispatchTable table{
+        // Words without a module
+        {.word = "pri", .build = module<Pri>, .verbs = crudAnsweredBy(call<&Pri::echo>), .exactCase = true},
+        {.word = "server", .build = module<baseClass>, .verbs = crudAnsweredBy(underConstruction), .exactCase = true},
+        {"route", module<baseClass>, crudAnsweredBy(underConstruction),
+         "invalid crud command for 'route',use:'create','read','update','delete'\t"},
+        {"nmsalert", module<NmsAlert>, {{"", call<&NmsAlert::acknowledge>}}},
+
+        // The exchange as a whole
+
+        // Extensions
+
+        // Users, roles, tenants and organisation
+
+        // Class of service, numbering, feature codes and system settings
+
+        // Trunk gateways and inbound routing
+
+        // Remote units, media gateways and cluster nodes
+
+        // Call centre
+
+        // Conferencing, paging and announcements
+
+        // Auto attendant, voicemail groups and voice services
+
+        // Directories, phone books, operator console and channels
+    };
+    return table;
+}
+
+}  // namespace trelvon

@@ -1,0 +1,121 @@
+#include "platform/database.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace trelvon {
+
+SqlValue SqlValue::binary(std::string_view bytes) {
+    SqlValue value(bytes);
+    value.binary_ = true;
+    return value;
+}
+
+Row::Row(std::shared_ptr<const std::vector<std::string>> columns, Cells cells)
+    : columns_(std::move(columns)), cells_(std::move(cells)) {}
+
+const std::optional<std::string>& Row::cell(std::string_view column) const {
+    const auto found = std::ranges::find(*columns_, column);
+    if (found == columns_->end()) {
+        throw SqlError("the result has no column " + std::string(column));
+    }
+    return cells_[found - columns_->begin()];
+}
+
+std::string Row::text(std::string_view column, std::string_view whenNull) const {
+    return cell(column).value_or(std::string(whenNull));
+}
+
+std::int64_t Row::integer(std::string_view column) const {
+    const auto number = parseLong(text(column, "0"));
+    if (!number) {
+        throw SqlError("the column " + std::string(column) + " holds no whole number");
+    }
+    return *number;
+}
+
+bool Row::flag(std::string_view column) const {
+    const auto value = text(column);
+    return value == "t" || value == "true" || value == "1";
+}
+
+bool Row::isNull(std::string_view column) const {
+    return !cell(column);
+}
+
+std::vector<std::string> Row::texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(cells_.size());
+    for (const auto& value : cells_) {
+        texts.push_back(value.value_or(""));
+    }
+    return texts;
+}
+
+Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
+
+Database::~Database() = default;
+
+void Database::connect() {
+    if (connected_) {
+        return;
+    }
+    if (connectionError_) {
+        throw ConnectionError(*connectionError_);
+    }
+    try {
+        open(address_);
+        connected_ = true;
+    } catch (const ConnectionError& error) {
+        connectionError_ = error.what();
+        if (address_.onConnectionError) {
+            address_.onConnectionError(*connectionError_);
+        }
+        throw;
+    }
+}
+
+Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values) {
+    connect();
+    return send(statement, values);
+}
+
+std::vector<std::string> Database::firstCells(const Rows& rows) {
+    std::vector<std::string> cells;
+    cells.reserve(rows.size());
+    for (const Row& row : rows) {
+        cells.push_back(row.texts().at(0));
+    }
+    return cells;
+}
+
+Transaction::Transaction(Database& db) : db_(db), nested_(db.openTransactions_ > 0) {
+    db_.execute(nested_ ? SqlText("SAVEPOINT nested") : SqlText("BEGIN"));
+    ++db_.openTransactions_;
+}
+
+Transaction::~Transaction() {
+    if (committed_) {
+        return;
+    }
+    --db_.openTransactions_;
+    try {
+        if (nested_) {
+            db_.execute("ROLLBACK TO SAVEPOINT nested");
+            db_.execute("RELEASE SAVEPOINT nested");
+        } else {
+            db_.execute("ROLLBACK");
+        }
+    } catch (const std::exception&) {
+        // The connection is gone, and the server has rolled back by itself.
+    }
+}
+
+void Transaction::commit() {
+    db_.execute(nested_ ? SqlText("RELEASE SAVEPOINT nested") : SqlText("COMMIT"));
+    committed_ = true;
+    --db_.openTransactions_;
+}
+
+}  // namespace trelvon

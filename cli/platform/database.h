@@ -1,0 +1,163 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sql_text.h"
+
+namespace trelvon {
+
+// A statement failed.
+class SqlError : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+// The server could not be reached, or turned the account away. No statement was sent.
+class ConnectionError : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+// A statement's parameter. It travels as text and the server converts it to the type that its place asks for.
+class SqlValue {
+public:
+    SqlValue(std::nullopt_t) {}
+    SqlValue(std::string_view text) : text_(text) {}
+    SqlValue(const std::string& text) : text_(text) {}
+    SqlValue(const char* text) : text_(text) {}
+    SqlValue(std::integral auto number) : text_(std::to_string(number)) {}
+    SqlValue(std::same_as<bool> auto flag) : text_(flag ? "true" : "false") {}
+    template <typename T>
+    SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt)) {}
+
+    // For a BLOB column of MySQL.
+    static SqlValue binary(std::string_view bytes);
+
+    const std::optional<std::string>& text() const { return text_; }
+    bool isBinary() const { return binary_; }
+
+private:
+    std::optional<std::string> text_;
+    bool binary_ = false;
+};
+
+// One row of a result. Null reads as the empty text, 0 or false; a column that is not there is an SqlError.
+class Row {
+public:
+    using Cells = std::vector<std::optional<std::string>>;
+
+    Row(std::shared_ptr<const std::vector<std::string>> columns, Cells cells);
+
+    std::string text(std::string_view column, std::string_view whenNull = "") const;
+    std::int64_t integer(std::string_view column) const;
+    bool flag(std::string_view column) const;
+    bool isNull(std::string_view column) const;
+    // Every cell, in the order of the columns.
+    std::vector<std::string> texts() const;
+
+private:
+    const std::optional<std::string>& cell(std::string_view column) const;
+
+    std::shared_ptr<const std::vector<std::string>> columns_;
+    Cells cells_;
+};
+
+using Rows = std::vector<Row>;
+
+struct DatabaseAddress {
+    // jdbc:postgresql://host:port/name or jdbc:mysql://host:port/name
+    std::string url;
+    std::string user;
+    std::string password;
+    std::string applicationName;
+    // Told the reason when the connection cannot be made.
+    std::function<void(const std::string&)> onConnectionError;
+};
+
+// A connection, made when the first statement needs it and tried only once.
+class Database {
+public:
+    struct Result {
+        Rows rows;
+        std::int64_t changed = 0;
+    };
+
+    explicit Database(DatabaseAddress address);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    virtual ~Database();
+
+    // Connects now, for the caller that must know before it starts on something.
+    void connect();
+
+    // The number of rows changed.
+    template <typename... Values>
+    std::int64_t execute(SqlText statement, const Values&... values) {
+        return run(statement, {SqlValue(values)...}).changed;
+    }
+
+    template <typename... Values>
+    Rows query(SqlText statement, const Values&... values) {
+        return run(statement, {SqlValue(values)...}).rows;
+    }
+
+    template <typename... Values>
+    bool exists(SqlText statement, const Values&... values) {
+        return !query(statement, values...).empty();
+    }
+
+    // The first cell of every row.
+    template <typename... Values>
+    std::vector<std::string> column(SqlText statement, const Values&... values) {
+        return firstCells(query(statement, values...));
+    }
+
+    // The first cell of the last row; nothing when there is no row.
+    template <typename... Values>
+    std::optional<std::string> value(SqlText statement, const Values&... values) {
+        const auto cells = column(statement, values...);
+        return cells.empty() ? std::nullopt : std::optional(cells.back());
+    }
+
+    Result run(SqlText statement, const std::vector<SqlValue>& values);
+
+private:
+    friend class Transaction;
+
+    static std::vector<std::string> firstCells(const Rows& rows);
+
+    virtual void open(const DatabaseAddress& address) = 0;
+    virtual Result send(SqlText statement, std::span<const SqlValue> values) = 0;
+
+    DatabaseAddress address_;
+    bool connected_ = false;
+    std::optional<std::string> connectionError_;
+    int openTransactions_ = 0;
+};
+
+// Rolls back unless it was committed. Inside another transaction it is a savepoint.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    void commit();
+
+private:
+    Database& db_;
+    bool nested_;
+    bool committed_ = false;
+};
+
+}  // namespace trelvon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/database.h"
+
+namespace trelvon {
+
+// A MySQL or MariaDB connection. Parameters are written ?.
+class MySql final : public Database {
+public:
+    explicit MySql(DatabaseAddress address);
+    ~MySql() override;
+
+private:
+    struct Connection;
+
+    void open(const DatabaseAddress& address) override;
+    Result send(SqlText statement, std::span<const SqlValue> values) override;
+
+    std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace trelvon

@@ -1,0 +1,1 @@
+-- The object words of cli/callcentre/, in the notation of ../catalogue.sql. The shell refuses a word that has no row.

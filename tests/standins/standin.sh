@@ -1,0 +1,40 @@
+# shellcheck shell=bash
+# What all stand-ins share. Sourcing this file records the call as one line of $TRELVON_ROOT/var/log/calls.
+#
+# The first line of $TRELVON_ROOT/var/standins/NAME steers the stand-in NAME:
+#   down             it fails as if what it talks to were not there
+#   refuse           it refuses every call
+#   refuse PATTERN   it refuses the calls whose arguments hold PATTERN (a shell pattern)
+
+: "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
+name=${0##*/}
+arguments=$*
+
+record() {
+    local line=$name word
+    for word; do
+        [[ $word && $word != *' '* ]] || word=\"$word\"
+        line+=" $word"
+    done
+    printf '%s\n' "${line//$'\n'/\\n}" >>"$TRELVON_ROOT/var/log/calls"
+}
+
+is_down() { [[ $steering == down ]]; }
+refuses() { [[ $steering == refuse && $arguments == *$refused_pattern* ]]; }
+
+fail() {
+    echo "$name: $*" >&2
+    exit 1
+}
+
+fail_if_steered() {
+    if is_down || refuses; then
+        fail refused
+    fi
+}
+
+record "$@"
+steering='' refused_pattern=''
+if [[ -f $TRELVON_ROOT/var/standins/$name ]]; then
+    read -r steering refused_pattern <"$TRELVON_ROOT/var/standins/$name"
+fi
