@@ -10,13 +10,9 @@ std::string listingHead() {
 }
 
 std::string apiRead(Sql& db) {
-    const Rows rows = db.query("SELECT shortkey, apiname, description FROM callcenter.ocapicalllist ORDER BY id");
-    std::string listing = rows.empty() ? "Api list empty" : listingHead();
-    for (int number = 0; const Row& row : rows) {
-        listing += aligned("\n%3s|%7s |%15s|%10s", std::to_string(++number), row.text("shortkey"), row.text("apiname"),
-                           row.text("description"));
-    }
-    return listing;
+    return listing(
+        {.entry = "%3s|%7s |%15s|%10s", .perLine = 1, .heading = listingHead() + '\n', .whenEmpty = "Api list empty"},
+        db.query("SELECT shortkey, apiname, description FROM callcenter.ocapicalllist ORDER BY id"));
 }
 
 std::string apiUpdate(Sql& db, std::string_view key, SqlText column, std::string_view value) {
