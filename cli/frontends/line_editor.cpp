@@ -130,6 +130,9 @@ public:
         el_set(editor, EL_SETTY, "-d", "-isig", nullptr);
         el_set(editor, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
         el_set(editor, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
+        // The editor's own command line could bind a key to an outside editor, and so get round the escape password.
+        el_set(editor, EL_BIND, "\033x", "ed-unassigned", nullptr);
+        el_set(editor, EL_BIND, "\033X", "ed-unassigned", nullptr);
         bind<&Terminal::complete>(L"\t", L"complete");
         bind<&Terminal::paste>(pasteBegins, L"paste");
         bind<&Terminal::abandon>(L"^C", L"abandon");

@@ -144,6 +144,10 @@ class TerminalTest(ShellCase):
             green("notDeploy ") * 2 + green("read-pri\tpri read é "),
         )
 
+    def test_no_key_opens_the_editors_own_command_line(self):
+        self.start()
+        self.assertEqual(self.enter("pri read \x1bx\x1bXøØ"), green("read-pri\tpri read øØ "))
+
     def test_the_escape(self):
         self.set_escape_password("sésame")
         self.start()
