@@ -34,8 +34,10 @@ public:
     SqlValue(std::string_view text) : text_(text) {}
     SqlValue(const std::string& text) : text_(text) {}
     SqlValue(const char* text) : text_(text) {}
-    SqlValue(std::integral auto number) : text_(std::to_string(number)) {}
-    SqlValue(std::same_as<bool> auto flag) : text_(flag ? "true" : "false") {}
+    template <std::integral T>
+    SqlValue(T number) : text_(std::to_string(number)) {}
+    template <std::integral T>
+    requires std::same_as<T, bool> SqlValue(T flag) : text_(flag ? "true" : "false") {}
     template <typename T>
     SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt)) {}
 
