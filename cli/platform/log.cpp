@@ -15,7 +15,6 @@
 #include <log4cxx/propertyconfigurator.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 
 namespace trelvon {
@@ -111,15 +110,19 @@ std::mutex loggersMutex;
 // Our own, because log4cxx's would configure itself from whatever lies in the working directory.
 log4cxx::HierarchyPtr loggers;
 
-// A thread may still be logging when the process ends and log4cxx is taken down.
-void stopLogging() {
-    const std::lock_guard lock(loggersMutex);
-    loggers.reset();
-}
+// Another thread may still be logging when the process ends. The main thread's thread-local objects are destroyed
+// before every static one, so this stops it before log4cxx is taken down; an exit handler would come too late.
+struct StopLoggingAtExit {
+    ~StopLoggingAtExit() {
+        const std::lock_guard lock(loggersMutex);
+        loggers.reset();
+    }
+};
 
 }  // namespace
 
 void configureLogging(const std::string& propertyFile) {
+    thread_local const StopLoggingAtExit stop;
     const std::lock_guard lock(loggersMutex);
     loggers.reset();
     try {
@@ -133,7 +136,6 @@ void configureLogging(const std::string& propertyFile) {
         const log4cxx::HierarchyPtr configured = log4cxx::Hierarchy::create();
         log4cxx::PropertyConfigurator().doConfigure(settings, configured);
         loggers = configured;
-        std::atexit(stopLogging);
     } catch (const std::exception&) {
         // There is nowhere to say so but in a reply.
     }

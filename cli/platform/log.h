@@ -10,6 +10,7 @@
 namespace trelvon {
 
 // Reads a log4j 1.2 property file. Until then, and when the file is missing or faulty, logging is silent.
+// For the main thread to call: logging ends with the thread that configured it.
 void configureLogging(const std::string& propertyFile);
 
 // A named logger. Logging never throws, and hides the secrets of the thread's HiddenInLogs scopes.

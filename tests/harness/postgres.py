@@ -29,13 +29,18 @@ _is_null = _function("PQgetisnull", _INT, _HANDLE, _INT, _INT)
 _value = _function("PQgetvalue", _TEXT, _HANDLE, _INT, _INT)
 
 
+def _cell(result, row, column):
+    return None if _is_null(result, row, column) else decode(_value(result, row, column))
+
+
 class Connection:
     def __init__(self, database):
         env = sandbox.environment()
         # The Unix socket, as it can be reached from a private network too.
         host = str(Path(env["SANDBOX_PG_SOCKET"]).parent)
         options = f"-c statement_timeout={PATIENCE}s -c client_min_messages=error -c client_encoding=UTF8"
-        self._handle = _connect(*map(encode, (host, env["PGPORT"], options, "", database, env["PGUSER"], env["PGPASSWORD"])))
+        login = (host, env["PGPORT"], options, "", database, env["PGUSER"], env["PGPASSWORD"])
+        self._handle = _connect(*map(encode, login))
         if _status(self._handle) != _CONNECTION_OK:
             message = decode(_error(self._handle))
             self.close()
@@ -48,10 +53,7 @@ class Connection:
             if _result_status(result) not in (_COMMAND_OK, _TUPLES_OK):
                 raise Failure(decode(_error(self._handle)) or "no statement")
             columns = range(_column_count(result))
-            return [
-                tuple(None if _is_null(result, row, column) else decode(_value(result, row, column)) for column in columns)
-                for row in range(_row_count(result))
-            ]
+            return [tuple(_cell(result, row, column) for column in columns) for row in range(_row_count(result))]
         finally:
             _clear(result)
 

@@ -32,7 +32,8 @@ class HarnessTest(unittest.TestCase):
                     Expected(lines).check(wrong)
 
     def test_a_slip_of_the_pen_is_not_skipped(self):
-        for text in ["", "> a\n|b", ">a", "| a", "each> a\n> {a}", "each> a | b\n> {a}\n= 1 | 2", "each> a\n> {a}\n= 1 | 2"]:
+        tables = ["each> a\n> {a}", "each> a | b\n> {a}\n= 1 | 2", "each> a\n> {a}\n= 1 | 2"]
+        for text in ["", "> a\n|b", ">a", "| a", *tables]:
             with self.subTest(text), self.assertRaises(Failure):
                 parse(text)
 

@@ -80,7 +80,8 @@ class Expected:
         # A line whose wildcards are satisfied must not show as a difference.
         wanted = [next(filter(re.compile(_regex(line)).fullmatch, got), line) for line in self._lines()]
         report = []
-        for tag, wanted_from, wanted_to, got_from, got_to in difflib.SequenceMatcher(None, wanted, got, False).get_opcodes():
+        changes = difflib.SequenceMatcher(None, wanted, got, autojunk=False).get_opcodes()
+        for tag, wanted_from, wanted_to, got_from, got_to in changes:
             if tag == "equal":
                 report += [f"         | {visible(line)}" for line in got[got_from:got_to]]
             else:

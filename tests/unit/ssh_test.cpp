@@ -1,0 +1,101 @@
+#include "platform/ssh.h"
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support.h"
+
+#include <fmt/core.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace trelvon {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view prompts[] = {"\\>", "#"};
+
+class RemoteUnit {
+public:
+    RemoteUnit() {
+        std::filesystem::create_directories(root_ / "var/log");
+        const std::string command = fmt::format(
+            "cd '{}'; echo $$; TRELVON_ROOT=. exec setpriv --pdeathsig KILL '{}' 0 key admin s3cret known_hosts",
+            root_.path(), REMOTE_UNIT);
+        output_ = popen(command.c_str(), "r");
+        char ready = 0;
+        if (std::fscanf(output_, "%d ready%c", &process_, &ready) != 2) {
+            throw std::runtime_error("the remote unit did not start");
+        }
+        login.knownHostsFile = root_ / "known_hosts";
+        const std::vector<std::string> fields = split(readFile(login.knownHostsFile), ' ');
+        login.port = toInt(split(fields.at(0), ':').at(1));
+        publicKey = fields.at(2);
+    }
+    RemoteUnit(const RemoteUnit&) = delete;
+    ~RemoteUnit() {
+        kill(process_, SIGKILL);
+        pclose(output_);
+    }
+
+    std::string calls() const { return readFile(root_ / "var/log/calls"); }
+
+    SshLogin login{.host = "127.0.0.1", .user = "admin", .password = "s3cret"};
+    std::string publicKey;
+
+private:
+    TemporaryDirectory root_;
+    std::FILE* output_ = nullptr;
+    pid_t process_ = 0;
+};
+
+TEST(Ssh, TypesALineAndCollectsTheOutputFromPromptToPrompt) {
+    const RemoteUnit unit;
+    SshShell shell(unit.login);
+    EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+    EXPECT_EQ(shell.waitForPrompt(prompts, 50ms), std::nullopt);
+
+    // The echoed "#" comes earlier, but ">" is the first pattern.
+    shell.sendLine("set 1001 forward #2000");
+    EXPECT_EQ(shell.waitForPrompt(prompts), " set 1001 forward #2000\r\nOK\r\nunit>");
+    EXPECT_THAT([&] { shell.sendLine("show\rreboot"); }, failsWith("control character"));
+
+    shell.sendLine("exit");
+    EXPECT_EQ(shell.waitForPrompt(prompts), "");
+    EXPECT_THAT([&] { shell.sendLine("show"); }, failsWith("closed"));
+    EXPECT_EQ(unit.calls(), "ssh set 1001 forward #2000\nssh exit\n");
+}
+
+TEST(Ssh, RefusesAWrongPasswordAndAChangedOrUnknownHostKey) {
+    const RemoteUnit unit;
+    SshLogin login = unit.login;
+    const auto connect = [&] { const SshShell shell(login); };
+    login.password = "wrong";
+    EXPECT_THAT(connect, failsWith("authentication failed"));
+
+    login = unit.login;
+    const std::string& knownHosts = login.knownHostsFile;
+    replaceFile(knownHosts, replaceAll(readFile(knownHosts), unit.publicKey, RemoteUnit().publicKey));
+    EXPECT_THAT(connect, failsWith("has changed"));
+    replaceFile(knownHosts, "");
+    EXPECT_THAT(connect, failsWith("is unknown"));
+    removeFile(knownHosts);
+    EXPECT_THAT(connect, failsWith("is unknown"));
+}
+
+TEST(Ssh, GivesUpOnASilentOrAbsentPeer) {
+    Listener silent;
+    SshLogin login{.host = "127.0.0.1", .port = silent.port, .user = "admin", .knownHostsFile = "/dev/null"};
+    const auto connect = [&] { const SshShell shell(login); };
+    login.timeout = 100ms;
+    EXPECT_THAT(connect, failsWith("timeout"));
+
+    silent.socket.close();
+    login.timeout = 10s;
+    EXPECT_THAT(connect, failsWith("refused"));
+}
+
+}  // namespace
+}  // namespace trelvon
