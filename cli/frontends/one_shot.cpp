@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/masking.h"
+#include "core/state_machine.h"
 #include "core/user_session.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
@@ -21,6 +22,7 @@ int runOneShot(const DispatchTable& objectWords, std::string_view line) {
         attempt({.reply = std::string(failedReply)}, [&] { return session.cmdExecute_input(line); });
     objlog.debug("{}", reply);
     std::cout << reply << std::endl;
+    awaitNotifications();
     return 0;
 }
 
