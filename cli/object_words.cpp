@@ -1,6 +1,15 @@
 #include "object_words.h"
 
+#include "callcentre/modules.h"
+#include "conference/modules.h"
 #include "core/own_words.h"
+#include "cos/modules.h"
+#include "directory/modules.h"
+#include "extension/modules.h"
+#include "ivr/modules.h"
+#include "trunks/modules.h"
+#include "units/modules.h"
+#include "users/modules.h"
 
 namespace trelvon {
 namespace {
@@ -54,16 +63,21 @@ const DispatchTable& objectWords() {
         // Extensions
 
         // Users, roles, tenants and organisation
+        {"company", module<Company>, crud},
+        {"department", module<Department>, crud},
 
         // Class of service, numbering, feature codes and system settings
 
         // Trunk gateways and inbound routing
+        {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
 
         // Call centre
 
         // Conferencing, paging and announcements
+        {"conference", module<conference>, crud,
+         "invalid crud command for conference use:'create','read','update','delete'"},
 
         // Auto attendant, voicemail groups and voice services
 

@@ -13,4 +13,13 @@ std::string baseClass::change(On database, const Failure& failure, const Worker&
     return istrelvon ? std::string(queueMarker) : show(database, failure, worker);
 }
 
+std::string baseClass::showEach(const Numbers& numbers, const Failure& failure, const NumberWorker& worker) const {
+    return show(failure,
+                [&](Sql& db) { return numbers.each([&](const std::string& number) { return worker(db, number); }); });
+}
+
+std::string baseClass::changeEach(const Numbers& numbers, const Failure& failure, const NumberWorker& worker) const {
+    return istrelvon ? std::string(queueMarker) : showEach(numbers, failure, worker);
+}
+
 }  // namespace trelvon

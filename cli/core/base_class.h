@@ -5,6 +5,7 @@
 
 #include "core/app_config.h"
 #include "core/failure.h"
+#include "core/numbers.h"
 #include "core/words.h"
 
 namespace trelvon {
@@ -36,6 +37,11 @@ protected:
     // The frame of a verb that changes something: the same, but only the queue marker while commands are queued.
     std::string change(const Failure& failure, const Worker& worker) const { return change(On::main, failure, worker); }
     std::string change(On database, const Failure& failure, const Worker& worker) const;
+
+    // Both frames for a number or a range, on one connection to the main database: the worker's replies, joined.
+    using NumberWorker = std::function<std::string(Sql&, const std::string& number)>;
+    std::string showEach(const Numbers& numbers, const Failure& failure, const NumberWorker& worker) const;
+    std::string changeEach(const Numbers& numbers, const Failure& failure, const NumberWorker& worker) const;
 
     const appConfig& _objapp = appConfig::getInstance();
     const bool istrelvon;

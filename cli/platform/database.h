@@ -34,10 +34,10 @@ public:
     SqlValue(std::string_view text) : text_(text) {}
     SqlValue(const std::string& text) : text_(text) {}
     SqlValue(const char* text) : text_(text) {}
-    template <std::integral T>
-    SqlValue(T number) : text_(std::to_string(number)) {}
-    template <std::integral T>
-    requires std::same_as<T, bool> SqlValue(T flag) : text_(flag ? "true" : "false") {}
+    template <std::integral Integer>
+    SqlValue(Integer number) : text_(std::to_string(number)) {}
+    template <std::integral Flag>
+    requires std::same_as<Flag, bool> SqlValue(Flag flag) : text_(flag ? "true" : "false") {}
     template <typename T>
     SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt)) {}
 

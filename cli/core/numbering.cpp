@@ -1,0 +1,53 @@
+#include "core/numbering.h"
+
+#include "core/failure.h"
+#include "core/tables.h"
+
+namespace trelvon {
+
+std::optional<std::string> kindOf(Sql& db, std::string_view number) {
+    return tables::extensions.get(db, number, "extension_type");
+}
+
+NumberClaim::NumberClaim(Sql& db, std::string_view number) : transaction_(db) {
+    // A statement of its own, so that the look-up sees what the lock's last holder has committed.
+    db.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext($1))", number);
+    inUseAs_ = kindOf(db, number);
+}
+
+std::string alreadyInUse(std::string_view number, std::string_view kind) {
+    return fmt::format("Number: {} Type: {} already in use", number, kind);
+}
+
+void resetRoutingRow(Sql& db, std::string_view number) {
+    tables::routingRows.remove(db, number);
+    db.execute("INSERT INTO pbx.didmapping (ext_number) VALUES ($1)", number);
+}
+
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    Transaction transaction(db);
+    if (!numbersOfKind.remove(db, number)) {
+        return false;
+    }
+    tables::routingRows.remove(db, number);
+    transaction.commit();
+    return true;
+}
+
+bool storeDid(Sql& db, std::string_view number, std::string_view did) {
+    if (tables::routingRows.has(db, number)) {
+        return tables::routingRows.set(db, number, "did_number", did);
+    }
+    return db.execute("INSERT INTO pbx.didmapping (ext_number, did_number) VALUES ($1, $2)", number, did) > 0;
+}
+
+std::string getdidnumber(Sql& db, std::string_view did) {
+    try {
+        return db.value("SELECT ext_number FROM pbx.didmapping WHERE did_number = $1", did).value_or("");
+    } catch (const std::exception& error) {
+        objlog.error("On getdidnumber {}", kindAndMessage(error));
+        return "";
+    }
+}
+
+}  // namespace trelvon

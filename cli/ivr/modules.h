@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/base_class.h"
+
+namespace trelvon {}  // namespace trelvon
