@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state_machine.h"
 #include "frontends/modes.h"
 #include "object_words.h"
 #include "platform/text.h"
@@ -21,10 +22,7 @@ constexpr Mode modes[] = {
     {"commandline", runShell},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+int run(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty()) {
         std::cout << "Argument missing could not start the service\n";
         return 0;
@@ -36,4 +34,12 @@ int main(int argc, char** argv) {
         }
     }
     return runOneShot(objectWords(), join(arguments, " "));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run({argv + 1, argv + argc});
+    awaitNotifications();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/command_log.h"
+#include "core/follow_ups.h"
 #include "core/masking.h"
 #include "core/numbers.h"
 #include "platform/secrets.h"
@@ -89,11 +90,15 @@ std::string userSession::interpret(const Words& words) const {
     } else if (const Verb* verb = findVerb(*objectWord, words); verb == nullptr) {
         reply = otherVerbReply(*objectWord);
     } else {
+        if (!isTrelvon) {
+            prepareFollowUps(words);
+        }
         reply = runVerb(*objectWord, *verb, words);
         if (isTrelvon && equalsIgnoreCase(reply, queueMarker)) {
             return enqueue(*verb, words.line());
         }
     }
+    runFollowUps(words, commandexecutedon_serverip);
     return reply;
 }
 

@@ -1,0 +1,176 @@
+#include "core/agents.h"
+
+#include "core/app_config.h"
+#include "core/checks.h"
+#include "core/failure.h"
+#include "platform/text.h"
+
+namespace trelvon {
+namespace {
+
+void addUnlessKnown(Sql& apps, std::string_view name) {
+    try {
+        if (apps.exists("SELECT 1 FROM agents WHERE name = $1", name)) {
+            return;
+        }
+    } catch (const std::exception& error) {
+        objlog.error("Exception at updateAgent Error: {}", error.what());
+    }
+    executeForAgent(name, callcenter::agentAdd(name));
+}
+
+void updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
+                 const AgentDefaults& defaults) {
+    const std::pair<std::string_view, std::string> settings[] = {
+        {"status", "Logged Out"},
+        {"state", "Waiting"},
+        {"contact", contact},
+        {"reject_delay_time", std::to_string(defaults.rejectdelaytime)},
+        {"busy_delay_time", std::to_string(defaults.busydelaytime)},
+        {"no_answer_delay_time", std::to_string(defaults.noanswerdelaytime)},
+        {"max_no_answer", std::to_string(defaults.maxnoanswer)},
+        {"wrap_up_time", std::to_string(defaults.wraptime)},
+    };
+    addUnlessKnown(apps, name);
+    for (const auto& [key, value] : settings) {
+        executeForAgent(name, callcenter::agentSet(key, name, value));
+    }
+    executeForAgent(name, callcenter::tierAdd(queue, name));
+}
+
+struct AccountStore {
+    SqlText table;
+    SqlText extensionColumn;
+    SqlText nameColumn;
+    std::string_view storedLog;
+    std::string_view noRowLog;
+};
+
+constexpr AccountStore account{"m_user", "contactno", "username", "user data updated successfully at user",
+                               "Error at: user data update"};
+constexpr AccountStore accountCopy{"users.m_users", "extension", "loginid", "user data updated successfully at tavro",
+                                   "Error at: user data update at tavro"};
+
+bool storeDefaults(Sql& db, const AccountStore& store, std::string_view name, std::string_view extension,
+                   const AgentDefaults& defaults) {
+    const SqlText statement = SqlText::compose(
+        "UPDATE {} SET isondemand = $1, maxnoanswer = $2, wrapuptime = $3, rejectdelaytime = $4, busydelaytime = $5,"
+        " noanswerdelaytime = $6, calltimeout = $7, sippass = '', autoans = false, agentshiftid = 0, {} = $8"
+        " WHERE {} = $9",
+        {store.table, store.extensionColumn, store.nameColumn});
+    if (db.execute(statement, defaults.isondemand, defaults.maxnoanswer, defaults.wraptime, defaults.rejectdelaytime,
+                   defaults.busydelaytime, defaults.noanswerdelaytime, defaults.calltimeout, extension, name) == 0) {
+        objlog.error("{}", store.noRowLog);
+        return false;
+    }
+    objlog.debug("{}", store.storedLog);
+    return true;
+}
+
+bool giveAgentRole(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view extension) {
+    if (!parseInt(extension)) {
+        throw std::invalid_argument(fmt::format("the extension {} is not an integer", extension));
+    }
+    const AgentDefaults defaults = agentDefaults(appConfig::readAppConfig());
+    const std::string contact = agentContact(extension, std::to_string(defaults.calltimeout));
+    if (!storeDefaults(users, account, name, extension, defaults) ||
+        !storeDefaults(apps, accountCopy, name, extension, defaults)) {
+        return false;
+    }
+    updateAgent(apps, name, queue, contact, defaults);
+    return true;
+}
+
+}  // namespace
+
+AgentDefaults agentDefaults(const Properties& settings) {
+    const auto number = [&](std::string_view key) {
+        const std::string value = settings.get(key);
+        return isNumeric(value) ? toInt(value) : 0;
+    };
+    return {.isondemand = settings.get("isondemand") == "true",
+            .maxnoanswer = number("maxnoanswer"),
+            .wraptime = number("wraptime"),
+            .rejectdelaytime = number("rejectdelaytime"),
+            .busydelaytime = number("busydelaytime"),
+            .noanswerdelaytime = number("noanswerdelaytime"),
+            .calltimeout = number("calltimeout")};
+}
+
+std::optional<std::string> gatewayDialString(std::string_view number) {
+    const appConfig& config = appConfig::getInstance();
+    if (!config.getVoipGateway() || config.getSbcip().empty()) {
+        return std::nullopt;
+    }
+    const std::string rlucode = config.getsingleprofile() ? "" : config.getRluCode(number);
+    return rlucode.empty() ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
+                           : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, config.getVirtualip(rlucode));
+}
+
+std::string withCallTimeout(std::string_view seconds, std::string_view dialString) {
+    return fmt::format("[call_timeout={}]{}", seconds, dialString);
+}
+
+std::string agentContact(std::string_view number, std::string_view callTimeout) {
+    return withCallTimeout(callTimeout, gatewayDialString(number).value_or(fmt::format("user/{}", number)));
+}
+
+namespace callcenter {
+
+ConsoleCommand agentAdd(std::string_view agent) {
+    return {"callcenter_config agent add '{}' 'callback'", agent};
+}
+
+ConsoleCommand agentDel(std::string_view agent) {
+    return {"callcenter_config agent del '{}'", agent};
+}
+
+ConsoleCommand agentSet(std::string_view key, std::string_view agent, std::string_view value) {
+    return {"callcenter_config agent set {} '{}' '{}'", key, agent, value};
+}
+
+ConsoleCommand tierAdd(std::string_view queue, std::string_view agent, std::string_view level,
+                       std::string_view position) {
+    return {"callcenter_config tier add '{}' '{}' '{}' '{}'", queue, agent, level, position};
+}
+
+ConsoleCommand tierDel(std::string_view queue, std::string_view agent) {
+    return {"callcenter_config tier del '{}' '{}'", queue, agent};
+}
+
+ConsoleCommand tierSet(std::string_view key, std::string_view queue, std::string_view agent, std::string_view value) {
+    return {"callcenter_config tier set {} '{}' '{}' '{}'", key, queue, agent, value};
+}
+
+ConsoleCommand queueReload(std::string_view queue) {
+    return {"callcenter_config queue reload '{}'", queue};
+}
+
+}  // namespace callcenter
+
+ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command) {
+    objlog.debug("execute for agent:{} cmd:{}", agent, command.text());
+    return executeCommand(command);
+}
+
+bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
+                     std::string_view extension) {
+    try {
+        for (const std::string_view value : {name, queue, extension}) {
+            if (!ConsoleCommand::isPlainOperand(value)) {
+                throw std::invalid_argument("a value would change the console commands");
+            }
+        }
+        if (equalsIgnoreCase(action, "add")) {
+            return giveAgentRole(users, apps, name, queue, extension);
+        }
+        addUnlessKnown(apps, name);
+        executeForAgent(name, callcenter::agentDel(name));
+        return true;
+    } catch (const std::exception& error) {
+        objlog.error("Exception at roleAgentConfig Error: {}", error.what());
+        return false;
+    }
+}
+
+}  // namespace trelvon

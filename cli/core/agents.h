@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/switch_console.h"
+#include "platform/properties.h"
+#include "platform/sql.h"
+
+// Agents and tiers of the switch's call centre.
+namespace trelvon {
+
+// The settings of a new agent; times are in seconds.
+struct AgentDefaults {
+    bool isondemand = false;
+    int maxnoanswer = 0;
+    int wraptime = 0;
+    int rejectdelaytime = 0;
+    int busydelaytime = 0;
+    int noanswerdelaytime = 0;
+    int calltimeout = 0;
+};
+
+// From appConfig::readAppConfig(). What is no whole number counts as 0; one beyond 32 bits throws.
+AgentDefaults agentDefaults(const Properties& settings);
+
+// How the switch dials a number through its line unit or the SBC; nothing when its phone registers with the switch.
+std::optional<std::string> gatewayDialString(std::string_view number);
+// "[call_timeout=30]" in front of the dial string.
+std::string withCallTimeout(std::string_view seconds, std::string_view dialString);
+// The contact of the agent at a number: the gateway's dial string, or else "user/" and the number.
+std::string agentContact(std::string_view number, std::string_view callTimeout = "30");
+
+namespace callcenter {
+
+ConsoleCommand agentAdd(std::string_view agent);
+ConsoleCommand agentDel(std::string_view agent);
+// The key is "status", "state", "contact" or one of the timers, such as "wrap_up_time".
+ConsoleCommand agentSet(std::string_view key, std::string_view agent, std::string_view value);
+ConsoleCommand tierAdd(std::string_view queue, std::string_view agent, std::string_view level = "1",
+                       std::string_view position = "1");
+ConsoleCommand tierDel(std::string_view queue, std::string_view agent);
+// The key is "level" or "position".
+ConsoleCommand tierSet(std::string_view key, std::string_view queue, std::string_view agent, std::string_view value);
+ConsoleCommand queueReload(std::string_view queue);
+
+}  // namespace callcenter
+
+// Logs the command under the agent's name, and sends it.
+ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
+
+// With the action "add", stores the agent defaults in a login account and its copy, and makes the account an agent of
+// the queue. With any other action it only removes the agent from the switch. False, and logged, when it failed before
+// it reached the switch; what the switch answers does not count.
+bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
+                     std::string_view extension);
+
+}  // namespace trelvon

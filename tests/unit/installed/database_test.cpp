@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+
+#include "core/app_config.h"
+
+namespace trelvon {
+namespace {
+
+using testing::ElementsAre;
+
+// The two servers differ in how parameters are written.
+struct Postgres {
+    Sql db = appConfig::getInstance().getDbConnection();
+    static constexpr SqlText insert = "INSERT INTO t (id, name, flag) VALUES ($1, $2, $3)";
+};
+
+struct MariaDb {
+    MySql db = appConfig::getInstance().getHssDBMysqlConnection();
+    static constexpr SqlText insert = "INSERT INTO t (id, name, flag) VALUES (?, ?, ?)";
+};
+
+template <typename Server>
+struct Databases : testing::Test, Server {
+    Databases() { this->db.execute("CREATE TEMPORARY TABLE t (id integer PRIMARY KEY, name text, flag boolean)"); }
+
+    void add(int id) { this->db.execute(Server::insert, id, "", 0); }
+    std::vector<std::string> ids() { return this->db.column("SELECT id FROM t ORDER BY id"); }
+};
+
+using Servers = testing::Types<Postgres, MariaDb>;
+TYPED_TEST_SUITE(Databases, Servers);
+
+TYPED_TEST(Databases, ValuesComeBackAsTheyWereSent) {
+    const std::string name = "x'); DROP TABLE t; -- \\ ? $1 ü\n" + std::string(20'000, 'y');
+    this->db.execute(this->insert, -1, name, 1);
+    this->db.execute(this->insert, 2, std::nullopt, std::optional<int>());
+    this->add(3);
+
+    const Rows rows = this->db.query("SELECT * FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0].integer("id"), -1);
+    EXPECT_EQ(rows[0].text("name"), name);
+    EXPECT_TRUE(rows[0].flag("flag"));
+    EXPECT_EQ(rows[1].text("name", "null"), "null");
+    EXPECT_FALSE(rows[1].flag("flag"));
+    EXPECT_EQ(rows[2].text("name", "null"), "");
+    EXPECT_THROW(rows[0].text("other"), SqlError);
+    EXPECT_EQ(this->db.value("SELECT id FROM t ORDER BY id"), "3");
+    EXPECT_EQ(this->db.value("SELECT id FROM t WHERE id = 9"), std::nullopt);
+}
+
+TYPED_TEST(Databases, ARowThatAlreadyHadTheValueCountsAsChanged) {
+    this->add(1);
+    EXPECT_EQ(this->db.execute("UPDATE t SET name = ''"), 1);
+    EXPECT_EQ(this->db.execute("UPDATE t SET name = '' WHERE id = 9"), 0);
+}
+
+TYPED_TEST(Databases, AFailedStatementLeavesTheConnectionUsable) {
+    this->add(1);
+    EXPECT_THROW(this->add(1), SqlError);
+    EXPECT_THROW(this->db.execute("SELECT nonsense"), SqlError);
+    EXPECT_THROW(this->db.execute(this->insert, 5), SqlError);
+    this->add(2);
+    EXPECT_THAT(this->ids(), ElementsAre("1", "2"));
+}
+
+TYPED_TEST(Databases, OnlyACommittedTransactionLeavesRows) {
+    {
+        const Transaction dropped(this->db);
+        this->add(1);
+        Transaction inner(this->db);
+        this->add(2);
+        inner.commit();
+    }
+    Transaction outer(this->db);
+    this->add(3);
+    {
+        const Transaction failed(this->db);
+        this->add(4);
+        EXPECT_THROW(this->add(3), SqlError);
+    }
+    this->add(5);
+    outer.commit();
+    EXPECT_THAT(this->ids(), ElementsAre("3", "5"));
+}
+
+using PostgresOnly = Databases<Postgres>;
+
+TEST_F(PostgresOnly, ACommitAfterAFailedStatementIsNoSuccess) {
+    {
+        Transaction transaction(db);
+        add(1);
+        EXPECT_THROW(add(1), SqlError);
+        EXPECT_THROW(transaction.commit(), SqlError);
+    }
+    EXPECT_THAT(ids(), ElementsAre());
+}
+
+TEST_F(PostgresOnly, AValueIsNotCutAtANul) {
+    EXPECT_THROW(db.execute(insert, 1, std::string("a\0b", 3), true), SqlError);
+}
+
+using MariaDbOnly = Databases<MariaDb>;
+
+TEST_F(MariaDbOnly, BytesSurviveInABlob) {
+    const std::string key("\0\xff\x80'", 4);
+    db.execute("ALTER TABLE t MODIFY name blob");
+    db.execute(insert, 1, SqlValue::binary(key), 0);
+    EXPECT_EQ(db.value("SELECT name FROM t"), key);
+}
+
+TEST(Connecting, IsTriedOnceAndOnlyForAStatement) {
+    int failures = 0;
+    const auto count = [&](const std::string&) { ++failures; };
+    Sql postgres({.url = "jdbc:postgresql://127.0.0.1:1/switch", .onConnectionError = count});
+    MySql mariaDb({.url = "jdbc:mysql://127.0.0.1:1/hss_db", .onConnectionError = count});
+    EXPECT_EQ(failures, 0);
+    for (Database* db : std::initializer_list<Database*>{&postgres, &postgres, &mariaDb, &mariaDb}) {
+        EXPECT_THROW(db->execute("SELECT 1"), ConnectionError);
+    }
+    EXPECT_EQ(failures, 2);
+}
+
+}  // namespace
+}  // namespace trelvon
