@@ -98,13 +98,19 @@ AgentDefaults agentDefaults(const Properties& settings) {
 }
 
 std::optional<std::string> gatewayDialString(std::string_view number) {
+    Sql db = appConfig::getInstance().getDbConnection();
+    return gatewayDialString(db, number);
+}
+
+std::optional<std::string> gatewayDialString(Sql& db, std::string_view number) {
     const appConfig& config = appConfig::getInstance();
     if (!config.getVoipGateway() || config.getSbcip().empty()) {
         return std::nullopt;
     }
-    const std::string rlucode = config.getsingleprofile() ? "" : config.getRluCode(number);
-    return rlucode.empty() ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
-                           : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, config.getVirtualip(rlucode));
+    const std::string rlucode = config.getsingleprofile() ? "" : appConfig::getRluCode(db, number);
+    return rlucode.empty()
+               ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
+               : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, appConfig::getVirtualip(db, rlucode));
 }
 
 std::string withCallTimeout(std::string_view seconds, std::string_view dialString) {
@@ -112,7 +118,12 @@ std::string withCallTimeout(std::string_view seconds, std::string_view dialStrin
 }
 
 std::string agentContact(std::string_view number, std::string_view callTimeout) {
-    return withCallTimeout(callTimeout, gatewayDialString(number).value_or(fmt::format("user/{}", number)));
+    Sql db = appConfig::getInstance().getDbConnection();
+    return agentContact(db, number, callTimeout);
+}
+
+std::string agentContact(Sql& db, std::string_view number, std::string_view callTimeout) {
+    return withCallTimeout(callTimeout, gatewayDialString(db, number).value_or(fmt::format("user/{}", number)));
 }
 
 namespace callcenter {
