@@ -10,17 +10,9 @@ namespace {
 
 // No line belongs to two of them, so their order does not matter.
 constexpr std::optional<UpdatePlan> (*families[])(const Words&) = {
-    planHandsets,
+    planHandsets, planAgentLogin, planCallClasses, planIms,      planModes,
+    planNames,    planPasswords,  planRemoteUsers, planServices, planTargets,
 };
-
-std::optional<UpdatePlan> planFor(const Words& words) {
-    for (const auto family : families) {
-        if (auto plan = family(words)) {
-            return plan;
-        }
-    }
-    return std::nullopt;
-}
 
 Refusal checkLine(const Words& words) {
     if (words.size() < 5 && !words.isOneOf(3, {"erase", "factoryreset"})) {
@@ -32,6 +24,21 @@ Refusal checkLine(const Words& words) {
         return words[2] + " error-extension number range should be numeric";
     }
     return std::nullopt;
+}
+
+UpdatePlan planFor(const Words& words) {
+    if (words.is(2, "restore")) {
+        return planSystemRestore(words);
+    }
+    if (const Refusal refusal = checkLine(words)) {
+        return {.refusal = refusal};
+    }
+    for (const auto family : families) {
+        if (const auto plan = family(words)) {
+            return *plan;
+        }
+    }
+    return {.refusal = unknownOptionUsage()};
 }
 
 std::vector<std::string> numbersToWalk(const std::string& operand, Walk walk) {
@@ -74,14 +81,8 @@ std::string extension::update(const Words& words) {
     const Failure failure{.log = "Exception at extension at update Error: ",
                           .reply = fmt::format("{} error failed", words.orEmpty(2))};
     return attempt(failure, [&] {
-        if (const Refusal refusal = checkLine(words)) {
-            return *refusal;
-        }
-        const auto plan = planFor(words);
-        if (!plan) {
-            return unknownOptionUsage();
-        }
-        return plan->refusal ? *plan->refusal : change(failure, [&](Sql& db) { return carryOut(db, words, *plan); });
+        const UpdatePlan plan = planFor(words);
+        return plan.refusal ? *plan.refusal : change(failure, [&](Sql& db) { return carryOut(db, words, plan); });
     });
 }
 

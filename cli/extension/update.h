@@ -27,6 +27,8 @@ public:
     const Words& words;
     // A handler sets it to have the switch reloaded after the last number.
     bool needsReload = false;
+    // Whether the main database has a mailbox table too, once that has been asked.
+    std::optional<bool> mainHasMailboxes;
 
 private:
     std::optional<std::string> domain_;
@@ -86,6 +88,18 @@ std::optional<UpdatePlan> planFrom(const TableRow (&options)[size], const Words&
 
 // The families, each in the file of its name. Each answers nothing for a line that is not its own.
 std::optional<UpdatePlan> planHandsets(const Words& words);
+std::optional<UpdatePlan> planAgentLogin(const Words& words);
+std::optional<UpdatePlan> planCallClasses(const Words& words);
+std::optional<UpdatePlan> planIms(const Words& words);
+std::optional<UpdatePlan> planModes(const Words& words);
+std::optional<UpdatePlan> planNames(const Words& words);
+std::optional<UpdatePlan> planPasswords(const Words& words);
+std::optional<UpdatePlan> planRemoteUsers(const Words& words);
+std::optional<UpdatePlan> planServices(const Words& words);
+std::optional<UpdatePlan> planTargets(const Words& words);
+
+// `extension update restore ...`, which names no number.
+UpdatePlan planSystemRestore(const Words& words);
 
 // The usage texts for a line that is too short, and for one that names no option.
 std::string updateUsage();
