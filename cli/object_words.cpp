@@ -80,6 +80,17 @@ const DispatchTable& objectWords() {
         {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
+        {"node", neverQueued<node>, crud},
+        {"controlrlu", module<ControlRlu>, {create, read, delete_}},
+        {"rlu", module<RLU>, {read}},
+        {"rlufailovergateway", module<rlufailovergateway>, {create, read, delete_}},
+        {"profilemapping", module<ProfileMapping>, {create, read, delete_}},
+        {"wangateway", module<wangatewayinterface>, crud,
+         "invalid crud command for 'wangateway',use:'create','update','delete'"},
+        {"rsuext", module<RsuExt>, crud},
+        {"gwcustomdata", module<GwcustomData>, crud},
+        {"resourceserver", module<resourceServer>, crud},
+        {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
 
