@@ -101,6 +101,12 @@ const DispatchTable& objectWords() {
         {"codeblue", module<codeblue>, crud},
 
         // Auto attendant, voicemail groups and voice services
+        {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
+        {"autoattendant", module<autoattendant>, crud},
+        {"autoattendantsms", module<AutoattendantSms>, crud},
+        {"daymod", module<daymod>, {create, read, update}},
+        {"vgcode", module<voiceGuidance>, {create, read, delete_}},
+        {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
     };
