@@ -69,6 +69,7 @@ const DispatchTable& objectWords() {
           {"applychanges", call<&system::systemApply_Changes>, recordOnly}}},
 
         // Extensions
+        {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
         {"company", module<Company>, crud},
