@@ -93,6 +93,17 @@ const DispatchTable& objectWords() {
         {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
+        {"node", neverQueued<node>, crud},
+        {"controlrlu", module<ControlRlu>, {create, read, delete_}},
+        {"rlu", module<RLU>, {read}},
+        {"rlufailovergateway", module<rlufailovergateway>, {create, read, delete_}},
+        {"profilemapping", module<ProfileMapping>, {create, read, delete_}},
+        {"wangateway", module<wangatewayinterface>, crud,
+         "invalid crud command for 'wangateway',use:'create','update','delete'"},
+        {"rsuext", module<RsuExt>, crud},
+        {"gwcustomdata", module<GwcustomData>, crud},
+        {"resourceserver", module<resourceServer>, crud},
+        {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
 
@@ -101,6 +112,12 @@ const DispatchTable& objectWords() {
          "invalid crud command for conference use:'create','read','update','delete'"},
 
         // Auto attendant, voicemail groups and voice services
+        {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
+        {"autoattendant", module<autoattendant>, crud},
+        {"autoattendantsms", module<AutoattendantSms>, crud},
+        {"daymod", module<daymod>, {create, read, update}},
+        {"vgcode", module<voiceGuidance>, {create, read, delete_}},
+        {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
     };
