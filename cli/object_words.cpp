@@ -69,6 +69,7 @@ const DispatchTable& objectWords() {
           {"applychanges", call<&system::systemApply_Changes>, recordOnly}}},
 
         // Extensions
+        {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
         {"user", module<usersPwd>, crud},
@@ -120,6 +121,22 @@ const DispatchTable& objectWords() {
         {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
+        {"channel", module<Channel>, crud},
+        {"channelmatrix", module<ChannelMatrix>, crud},
+        {"companydirectory",
+         module<CompanyDirectory>,
+         {{"create", create.run, plain, [](const Words&) { return true; }},
+          {"update", update.run, plain, [](const Words&) { return true; }},
+          {"delete", delete_.run, plain, [](const Words&) { return true; }}}},
+        {"docketstatus", module<docketStatus>, crud},
+        {"dosamapping", module<dosaMapping>, {{"add", create.run}, read, delete_}},
+        {"extgroupmaster", module<extgroupmaster>, crud},
+        {"oc", module<operatorConsole>, crud},
+        {"phone", module<phone>, {read}},
+        {"phonebook",
+         module<phonebook>,
+         {{"create", create.run, plain, [](const Words& words) { return words.size() != 5; }}, read, update, delete_},
+         "invalid crud command for 'phonebook',use:'create','read',update,'delete'"},
     };
     return table;
 }
