@@ -72,8 +72,21 @@ const DispatchTable& objectWords() {
         {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
+        {"user", module<usersPwd>, crud},
+        {"userrolemaster",
+         module<UserRole>,
+         {create, read, update},
+         "invalid crud command for 'userrole',use:'create','read','update'"},
+        {"usergroup", module<UserGroup>, crud},
+        {"uc", module<Uc>, crud},
+        {"vip", module<vipMaster>, crud},
+        {"allowdenylist", module<allowDenyList>, {read, update}},
+        {"group", neverQueued<group>, {read}},
+        {"webmailuser", neverQueued<WebmailUser>, {create, read}},
         {"company", module<Company>, crud},
         {"department", module<Department>, crud},
+        {"designation", module<Designation>, crud},
+        {"tenantcode", module<TenantCode>, crud},
 
         // Class of service, numbering, feature codes and system settings
 
