@@ -72,8 +72,21 @@ const DispatchTable& objectWords() {
         {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
+        {"user", module<usersPwd>, crud},
+        {"userrolemaster",
+         module<UserRole>,
+         {create, read, update},
+         "invalid crud command for 'userrole',use:'create','read','update'"},
+        {"usergroup", module<UserGroup>, crud},
+        {"uc", module<Uc>, crud},
+        {"vip", module<vipMaster>, crud},
+        {"allowdenylist", module<allowDenyList>, {read, update}},
+        {"group", neverQueued<group>, {read}},
+        {"webmailuser", neverQueued<WebmailUser>, {create, read}},
         {"company", module<Company>, crud},
         {"department", module<Department>, crud},
+        {"designation", module<Designation>, crud},
+        {"tenantcode", module<TenantCode>, crud},
 
         // Class of service, numbering, feature codes and system settings
 
@@ -81,12 +94,36 @@ const DispatchTable& objectWords() {
         {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
+        {"node", neverQueued<node>, crud},
+        {"controlrlu", module<ControlRlu>, {create, read, delete_}},
+        {"rlu", module<RLU>, {read}},
+        {"rlufailovergateway", module<rlufailovergateway>, {create, read, delete_}},
+        {"profilemapping", module<ProfileMapping>, {create, read, delete_}},
+        {"wangateway", module<wangatewayinterface>, crud,
+         "invalid crud command for 'wangateway',use:'create','update','delete'"},
+        {"rsuext", module<RsuExt>, crud},
+        {"gwcustomdata", module<GwcustomData>, crud},
+        {"resourceserver", module<resourceServer>, crud},
+        {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
 
         // Conferencing, paging and announcements
         {"conference", module<conference>, crud,
          "invalid crud command for conference use:'create','read','update','delete'"},
+        {"conferenceroom", module<conferenceRoom>, crud},
+        {"radionet", module<RadioNet>, crud},
+        {"groupconference", module<GroupConference>, crud,
+         "invalid crud command for 'groupconference',use:'create','update','delete'"},
+        {"emergencyconference", module<EmergencyConference>, crud},
+        {"announcement", module<Announcement>, crud},
+        {"membergroup",
+         module<MemberGroup>,
+         {{"create", create.run, plain, MemberGroup::hasQuotedOperands}, read, update, delete_}},
+        {"voicestream", module<VoiceStream>, crud,
+         "invalid crud command for 'voicestream',use:'create','update','delete'"},
+        {"rateannounce", module<RateAnnounce>, crud},
+        {"codeblue", module<codeblue>, crud},
 
         // Auto attendant, voicemail groups and voice services
         {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
@@ -97,6 +134,22 @@ const DispatchTable& objectWords() {
         {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
+        {"channel", module<Channel>, crud},
+        {"channelmatrix", module<ChannelMatrix>, crud},
+        {"companydirectory",
+         module<CompanyDirectory>,
+         {{"create", create.run, plain, [](const Words&) { return true; }},
+          {"update", update.run, plain, [](const Words&) { return true; }},
+          {"delete", delete_.run, plain, [](const Words&) { return true; }}}},
+        {"docketstatus", module<docketStatus>, crud},
+        {"dosamapping", module<dosaMapping>, {{"add", create.run}, read, delete_}},
+        {"extgroupmaster", module<extgroupmaster>, crud},
+        {"oc", module<operatorConsole>, crud},
+        {"phone", module<phone>, {read}},
+        {"phonebook",
+         module<phonebook>,
+         {{"create", create.run, plain, [](const Words& words) { return words.size() != 5; }}, read, update, delete_},
+         "invalid crud command for 'phonebook',use:'create','read',update,'delete'"},
     };
     return table;
 }
