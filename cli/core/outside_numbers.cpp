@@ -11,7 +11,8 @@ std::string outsideNumberListing(Sql& db, SqlText column) {
 }
 
 std::string outsideNumberHolders(Sql& db, SqlText column, std::string_view outsideNumber) {
-    const auto statement = SqlText::compose("SELECT {}, ext_number FROM pbx.didmapping WHERE {} = $1", {column, column});
+    const auto statement =
+        SqlText::compose("SELECT {}, ext_number FROM pbx.didmapping WHERE {} = $1", {column, column});
     return alignedRows("%7s\t | %7s\n", db.query(statement, outsideNumber));
 }
 
