@@ -69,6 +69,7 @@ const DispatchTable& objectWords() {
           {"applychanges", call<&system::systemApply_Changes>, recordOnly}}},
 
         // Extensions
+        {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
         {"company", module<Company>, crud},
@@ -95,6 +96,17 @@ const DispatchTable& objectWords() {
         {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
+        {"node", neverQueued<node>, crud},
+        {"controlrlu", module<ControlRlu>, {create, read, delete_}},
+        {"rlu", module<RLU>, {read}},
+        {"rlufailovergateway", module<rlufailovergateway>, {create, read, delete_}},
+        {"profilemapping", module<ProfileMapping>, {create, read, delete_}},
+        {"wangateway", module<wangatewayinterface>, crud,
+         "invalid crud command for 'wangateway',use:'create','update','delete'"},
+        {"rsuext", module<RsuExt>, crud},
+        {"gwcustomdata", module<GwcustomData>, crud},
+        {"resourceserver", module<resourceServer>, crud},
+        {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
 
@@ -103,8 +115,30 @@ const DispatchTable& objectWords() {
          "invalid crud command for conference use:'create','read','update','delete'"},
 
         // Auto attendant, voicemail groups and voice services
+        {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
+        {"autoattendant", module<autoattendant>, crud},
+        {"autoattendantsms", module<AutoattendantSms>, crud},
+        {"daymod", module<daymod>, {create, read, update}},
+        {"vgcode", module<voiceGuidance>, {create, read, delete_}},
+        {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
+        {"channel", module<Channel>, crud},
+        {"channelmatrix", module<ChannelMatrix>, crud},
+        {"companydirectory",
+         module<CompanyDirectory>,
+         {{"create", create.run, plain, [](const Words&) { return true; }},
+          {"update", update.run, plain, [](const Words&) { return true; }},
+          {"delete", delete_.run, plain, [](const Words&) { return true; }}}},
+        {"docketstatus", module<docketStatus>, crud},
+        {"dosamapping", module<dosaMapping>, {{"add", create.run}, read, delete_}},
+        {"extgroupmaster", module<extgroupmaster>, crud},
+        {"oc", module<operatorConsole>, crud},
+        {"phone", module<phone>, {read}},
+        {"phonebook",
+         module<phonebook>,
+         {{"create", create.run, plain, [](const Words& words) { return words.size() != 5; }}, read, update, delete_},
+         "invalid crud command for 'phonebook',use:'create','read',update,'delete'"},
     };
     return table;
 }
