@@ -113,6 +113,19 @@ const DispatchTable& objectWords() {
         // Conferencing, paging and announcements
         {"conference", module<conference>, crud,
          "invalid crud command for conference use:'create','read','update','delete'"},
+        {"conferenceroom", module<conferenceRoom>, crud},
+        {"radionet", module<RadioNet>, crud},
+        {"groupconference", module<GroupConference>, crud,
+         "invalid crud command for 'groupconference',use:'create','update','delete'"},
+        {"emergencyconference", module<EmergencyConference>, crud},
+        {"announcement", module<Announcement>, crud},
+        {"membergroup",
+         module<MemberGroup>,
+         {{"create", create.run, plain, MemberGroup::hasQuotedOperands}, read, update, delete_}},
+        {"voicestream", module<VoiceStream>, crud,
+         "invalid crud command for 'voicestream',use:'create','update','delete'"},
+        {"rateannounce", module<RateAnnounce>, crud},
+        {"codeblue", module<codeblue>, crud},
 
         // Auto attendant, voicemail groups and voice services
         {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
