@@ -89,6 +89,21 @@ const DispatchTable& objectWords() {
         {"tenantcode", module<TenantCode>, crud},
 
         // Class of service, numbering, feature codes and system settings
+        {"accesscode", module<accesscode>, crud},
+        {"actioncode", module<actioncodelist>, {create, read, delete_}},
+        {"alarm",
+         module<newalarm>,
+         {create, read, {"update", underConstruction}, delete_},
+         "invalid crud command for ' ',use:'create','read','update','delete'"},
+        {"code", module<code>, crud},
+        {"denylist", module<denylist>, {{"add", call<&baseClass::create>}, read, delete_}},
+        {"dialcode", module<dialcode>, {read, update}},
+        {"dod", module<dod>, {read}},
+        {"nbh", module<nbh>, {create, read, delete_}},
+        {"outboundcos", module<outboundcos>, crud},
+        {"phoneStatus", module<phoneStatus>, crud},
+        {"pulsemaster", module<PulseMaster>, crud},
+        {"systemconfig", module<SystemConfig>, {read, update}},
 
         // Trunk gateways and inbound routing
         {"gateway", module<gateway>, crud},
