@@ -4,10 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "core/app_config.h"
 #include "core/failure.h"
-#include "platform/http.h"
-#include "platform/text.h"
+#include "core/local_services.h"
 
 namespace trelvon {
 namespace {
@@ -20,24 +18,9 @@ std::vector<std::future<void>>& notifications() {
     return started;
 }
 
-std::chrono::milliseconds timeout(std::string_view setting) {
-    const std::chrono::milliseconds value(toInt(setting));
-    if (value.count() < 0) {
-        throw std::invalid_argument("a time-out cannot be negative");
-    }
-    return value;
-}
-
 bool updateExtensionapi(std::string_view number) {
     try {
-        if (number == "." || number == "..") {
-            throw std::invalid_argument("this number would name another path");
-        }
-        const appConfig& config = appConfig::getInstance();
-        const HttpResponse response =
-            sendRequest({.url = "http://127.0.0.1:8989/updateExtension/" + encodePathSegment(number),
-                         .connectTimeout = timeout(config.getApiconnecttimeout()),
-                         .readTimeout = timeout(config.getApireadtimeout())});
+        const HttpResponse response = sendRequest(requestAbout(number, "http://127.0.0.1:8989/updateExtension/"));
         if (response.status == 200) {
             objlog.debug("extensionupdateapi responsecode:{}", response.status);
             return true;

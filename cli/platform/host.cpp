@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
 #include <memory>
+#include <stdexcept>
 
 namespace trelvon {
 namespace {
@@ -31,6 +33,18 @@ std::string hostName() {
     char name[HOST_NAME_MAX + 1] = {};
     gethostname(name, sizeof name);
     return name;
+}
+
+std::string hostAddress() {
+    const addrinfo wanted{.ai_family = AF_INET};
+    addrinfo* first = nullptr;
+    if (const int error = getaddrinfo(hostName().c_str(), nullptr, &wanted, &first); error != 0) {
+        throw std::runtime_error(hostName() + ": " + gai_strerror(error));
+    }
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(first, freeaddrinfo);
+    char address[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(first->ai_addr)->sin_addr, address, sizeof address);
+    return address;
 }
 
 std::string lastIPv4Address(std::string_view interface) {

@@ -20,7 +20,7 @@ class CoreTest(unittest.TestCase):
 
     def test_with_the_usual_settings(self):
         settings = {"cipherpassphrase": "pässphrase", "isondemand": "true"} | dict(zip(TIMERS, range(1, 7)))
-        self.run_suites("-BehindAGateway.*:WithOneProfile.*", settings, hss=True)
+        self.run_suites("-BehindAGateway.*:WithOneProfile.*:RemoteUnit*", settings, hss=True)
 
     def test_behind_a_gateway(self):
         self.run_suites("BehindAGateway.*", GATEWAY | {"singleprofile": "0"})

@@ -1,0 +1,265 @@
+#include "core/cipher.h"
+#include "core/directory_files.h"
+#include "core/kit.h"
+#include "core/switch_console.h"
+#include "extension/creation.h"
+#include "extension/proxy.h"
+#include "extension/removal.h"
+#include "extension/services.h"
+#include "extension/stored_file.h"
+
+namespace trelvon {
+namespace {
+
+std::string noSipDomain() {
+    objlog.error("{}", noSipDomainReply);
+    return std::string(noSipDomainReply);
+}
+
+// Writes the file, if the number has one, and then inserts and commits its row. False when no row was inserted.
+// A file without a row would be a login that no command can delete, so it goes again when the row does not come.
+bool storeUser(NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<std::int64_t()>& insert) {
+    const auto takeFileBack = [&] { return file && removeDirectoryFile(file->extNum); };
+    if (file) {
+        file->createExtXml();
+    }
+    try {
+        if (insert() > 0) {
+            claim.commit();
+            return true;
+        }
+    } catch (const std::exception&) {
+        takeFileBack();
+        throw;
+    }
+    takeFileBack();
+    return false;
+}
+
+// A failure is only logged: the reply says that the number is taken, which it is.
+void replaceLostFile(std::string_view number, const std::function<void()>& write) {
+    attempt({.log = fmt::format("The lost directory file of {} cannot be written: ", number)}, [&] {
+        if (!hasDirectoryFile(number)) {
+            write();
+        }
+        return "";
+    });
+}
+
+// The subscriber that a new number gets, if any. It is made before the first change, as it may refuse the number.
+class NewSubscriber {
+public:
+    NewSubscriber(Creation& creation, std::string_view number) : number_(number) {
+        if (!creation.kind.owns.subscriber || !creation.config.getVoipGateway()) {
+            return;
+        }
+        const std::string password = creation.sipPassword();
+        password_ = password.empty() ? creation.config.getDefaultpin() : password;
+        if (!isProxyNumber(number) || !isProxyPassword(*password_)) {
+            throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
+        }
+    }
+
+    void add() const {
+        if (password_) {
+            objlog.debug("VoipGateway: true");
+            createKamailioExt(number_, *password_);
+        }
+    }
+
+private:
+    std::string number_;
+    std::optional<std::string> password_;
+};
+
+// The phone family
+
+std::string phoneInUse(Creation& creation, const std::string& number, std::string_view storedType) {
+    if (equalsIgnoreCase(storedType, "phone") && creation.kind.word != "dialplan") {
+        replaceLostFile(number, [&] {
+            for (const Row& row : tables::extensions.rows(creation.db, number)) {
+                writeFileFromRow(row, creation.domain());
+            }
+        });
+    }
+    return fmt::format("Number: {} type: {} already in use\n", number, storedType);
+}
+
+bool storePhone(Creation& creation, NumberClaim& claim, const std::string& number) {
+    const Kind& kind = creation.kind;
+    const std::string accessPassword = number + creation.config.getDefaultpin();
+    const std::string password = creation.sipPassword();
+    const std::string enciphered = encryptContains(password);
+    std::optional<xmlFile> file;
+    if (kind.owns.file) {
+        file = xmlFile{.extNum = number,
+                       .extPwd = sipEncryptPassword(number, password, creation.domain()),
+                       .userContext = kind.word == "siptrunk" ? "siptrunk" : "default"};
+    }
+    return storeUser(claim, file, [&] {
+        return creation.db.execute(
+            "INSERT INTO pbx.extensions (extension, password, sip_password, vm_password, extension_type,"
+            " extension_subtype, callcontext, extension_ip, extension_port)"
+            " VALUES ($1, pbx.fn_converttexttomd5($2), $3, $4, $5, $6, $7, '', '')",
+            number, accessPassword, enciphered, number,
+            kind.is(Kind::createdAsTyped) ? creation.typeWord() : kind.storedType(),
+            kind.is(Kind::subtype) ? kind.word : "", file ? file->userContext : "");
+    });
+}
+
+void resetMailbox(Creation& creation, std::string_view number) {
+    removeMailbox(creation.apps, number);
+    creation.apps.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)", number,
+                          creation.mailboxDomain(), number);
+}
+
+std::string makePhone(Creation& creation, const std::string& number) {
+    NumberClaim claim(creation.db, number);
+    if (const auto& storedType = claim.inUseAs()) {
+        return phoneInUse(creation, number, *storedType);
+    }
+    const NewSubscriber subscriber(creation, number);
+    if (!storePhone(creation, claim, number)) {
+        throw SqlError("no row was inserted for " + number);
+    }
+    subscriber.add();
+    resetServices(creation.db, number);
+    resetRoutingRow(creation.db, number);
+    resetMailbox(creation, number);
+    if (const auto& defaults = creation.defaults()) {
+        updateDefaultconfigExt(creation.db, number, *defaults);
+    }
+    return fmt::format("{} {} created\n", number, creation.typeWord());
+}
+
+// Agents
+
+// When another command takes the chosen queue first, the row lock makes the server go on to the next free one.
+bool bindFreeQueue(Sql& db, std::string_view number) {
+    return db.execute(
+               "UPDATE pbx.m_agentqueue SET agent = $1 WHERE id ="
+               " (SELECT id FROM pbx.m_agentqueue WHERE coalesce(agent, '') = '' ORDER BY id LIMIT 1 FOR UPDATE)",
+               number) > 0;
+}
+
+std::string makeAgent(Creation& creation, const std::string& number) {
+    Sql& db = creation.db;
+    NumberClaim claim(db, number);
+    if (const auto& storedType = claim.inUseAs()) {
+        return alreadyDefined(number, *storedType);
+    }
+    const NewSubscriber subscriber(creation, number);
+    const std::string accessPassword = number + creation.config.getDefaultpin();
+    const std::string password = creation.sipPassword();
+    const std::string enciphered = encryptContains(password);
+
+    releaseAgentQueue(db, number);
+    if (creation.words.is(4, "acd1") && !bindFreeQueue(db, number)) {
+        claim.commit();
+        return fmt::format("No Agent Queue Available for {}\n", number);
+    }
+    const xmlFile file{
+        .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
+    const bool stored = storeUser(claim, file, [&] {
+        return db.execute(
+            "INSERT INTO pbx.extensions (extension, extension_type, password, sip_password, vm_password, callcontext)"
+            " VALUES ($1, 'agent', pbx.fn_converttexttomd5($2), $3, $4, 'default')",
+            number, accessPassword, enciphered, number);
+    });
+    if (stored) {
+        resetRoutingRow(db, number);
+        subscriber.add();
+    }
+    return fmt::format("{}: extension {} type:agent created\n", stored ? "Sucess" : "Fail", number);
+}
+
+// Remote users
+
+std::optional<std::string> switchDialString(std::string_view typed, std::string_view number) {
+    if (contains(typed, "sip@")) {
+        return replaceAll(typed, "sip@", fmt::format("sofia/internal/{}@", number));
+    }
+    if (contains(typed, "pri/")) {
+        const std::string span = replaceAll(typed, "pri/", "freetdm/");
+        const bool namesChannel = split(span, '/').size() > 2;
+        return fmt::format("{}{}/{}", span, namesChannel ? "" : "/a", number);
+    }
+    return std::nullopt;
+}
+
+// The units log in with the password, "*" and their number, and know nothing of the defaults file.
+xmlFile qlvFile(Creation& creation, const std::string& number) {
+    const std::string password = trim(creation.config.getSipPassword().value_or(""));
+    return {.extNum = number, .extPwd = sipEncryptPassword(number, password + '*' + number, creation.domain())};
+}
+
+std::string remoteUserInUse(Creation& creation, const std::string& number, std::string_view storedType) {
+    if (equalsIgnoreCase(storedType, "remoteuser") &&
+        equalsIgnoreCase(tables::extensions.get(creation.db, number, "remoteusertype").value_or(""), "qlv")) {
+        replaceLostFile(number, [&] { qlvFile(creation, number).createExtXml(); });
+    }
+    return alreadyDefined(number, storedType);
+}
+
+std::string makeRemoteUser(Creation& creation, const std::string& number, std::string_view dialString) {
+    Sql& db = creation.db;
+    const Words& words = creation.words;
+    NumberClaim claim(db, number);
+    if (const auto& storedType = claim.inUseAs()) {
+        return remoteUserInUse(creation, number, *storedType);
+    }
+    const bool isQlv = words.is(5, "qlv");
+    const std::string accessPassword = number + creation.config.getDefaultpin();
+    const std::string enciphered = encryptContains(creation.config.getSipPassword().value_or(""));
+    const SqlText insert = SqlText::compose(
+        "INSERT INTO pbx.extensions (extension, extension_type, data, remoteuserip, password, sip_password,"
+        " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
+        {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
+    const bool stored = storeUser(claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
+        return db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "", accessPassword, enciphered,
+                          number);
+    });
+    if (stored) {
+        resetRoutingRow(db, number);
+        resetServices(db, number);
+    }
+    return fmt::format("{}: extension {} type:remoteuser at {} created\n", stored ? "Sucess" : "Fail", number,
+                       words[4]);
+}
+
+}  // namespace
+
+std::string createExtension(Creation& creation, const std::string& number) {
+    if (creation.domain().empty()) {
+        return noSipDomain();
+    }
+    return attempt({.reply = "error-failed"},
+                   [&] { return makePhone(creation, withFeaturePrefix(creation.words.orEmpty(4), number)); });
+}
+
+// Here and for a remote user, a database that cannot be reached ends the whole command.
+std::string createAgentExtension(Creation& creation, const std::string& number) {
+    if (creation.domain().empty()) {
+        return noSipDomain();
+    }
+    creation.db.connect();
+    return attempt({.reply = "error-failed to create agent"}, [&] { return makeAgent(creation, number); });
+}
+
+std::string createRemoteUser(Creation& creation, const std::string& number) {
+    if (creation.domain().empty()) {
+        return noSipDomain();
+    }
+    if (creation.words[4].empty()) {
+        return "error- dialstring can not be blank\n";
+    }
+    const auto dialString = switchDialString(creation.words[4], number);
+    if (!dialString) {
+        return "- error invalid dialstring use: 'sip@ip'/'pri/number'\n";
+    }
+    creation.db.connect();
+    return attempt({.reply = "error-failed to create remoteuser\n"},
+                   [&] { return makeRemoteUser(creation, number, *dialString); });
+}
+
+}  // namespace trelvon

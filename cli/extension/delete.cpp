@@ -1,0 +1,188 @@
+#include <algorithm>
+
+#include "core/kit.h"
+#include "core/switch_console.h"
+#include "extension/ims.h"
+#include "extension/modules.h"
+#include "extension/removal.h"
+
+namespace trelvon {
+namespace {
+
+constexpr char usage[] =
+    "error-extension command use: extension delete 'extenson-number' 'extension-type'\nor extension delete all\n";
+
+constexpr char invalidType[] =
+    "error- invalid type extension use:'phone','ocgroup','fax','ivr','dialplan','agent','spacs','remoteuser','gd',"
+    "'cms','ed',\n'emergencyphone','dispatcher','qlv','softfax','siptrunk','conferencenumber','diallib','dropcode',"
+    "'cbn','cbnother','enm','groupcall'";
+
+constexpr char verbLog[] = "error in deleteing extension error:";
+
+// {0} is the number and {1} its type. Each reply is one line.
+struct Replies {
+    Family deleter;
+    std::string_view deleted;
+    std::string_view notFound;
+    std::string_view failed;
+    std::string_view failureLog;
+};
+
+constexpr Replies allReplies[] = {
+    {Family::phone, "{0} {1} deleted", "{0} {1} not exist", "{0} error-failed"},
+    {Family::agent, "Sucess: extension {0} type:agent deleted", "Fail: extension {0} type:agent not exist",
+     "error-failed"},
+    {Family::remoteUser, "Sucess: extension {0} type:remoteuser deleted",
+     "Fail: extension {0} type:remoteuser not exist", "error-failed to delete remoteuser"},
+    {Family::spacs, "Sucess: extension {0} type:spacs deleted", "Fail: extension {0} type:spacs not exist",
+     "error-failed"},
+    {Family::directoryCode, "Delete Code {0} Type:{1}", "Fail: Code {0} Type:{1}", "error-failed to delete {1}"},
+    {Family::groupCall, "Delete ext: {0} Type:{1}", "Fail: ext {0} Type:{1}", "error-failed to deleteExt {0}[{1}]",
+     "Error in deleteExt function error:"},
+    {Family::custom, "Extension delete:  {0} Type: {1}", "No Data Exist for Extension: {0} Type: {1}",
+     "error-failed to deletecustomExt"},
+    {Family::dialLibrary, "Delete Extension {0} Type:{1}", "Fail: Extension {0} Type:{1}",
+     "error-failed to delete {1}"},
+};
+
+std::string getExtensionSubType(Sql& db, std::string_view number) {
+    constexpr KeyedTable phonesWithSubtype{
+        "pbx.extensions", "extension",
+        "extension_type = 'phone' AND extension_subtype IN ('volte', 'vonr', 'mcxvideo', 'room')"};
+    return attempt({.log = fmt::format("Error at getExtensionSubType for ext:{},error:", number)},
+                   [&] { return phonesWithSubtype.get(db, number, "extension_subtype").value_or(""); });
+}
+
+// One `extension delete` with a type word.
+class Deletion {
+public:
+    Deletion(Sql& db, const Kind& kind, const Words& words) : db_(db), kind_(kind), words_(words) {}
+
+    std::string run() {
+        std::string replies;
+        for (const std::string& number : numbers()) {
+            replies += deleteNumber(number);
+        }
+        if (kind_.deleter == Family::remoteUser) {
+            removal_.reloadIfFilesWent();
+        } else if (kind_.is(Kind::reloads)) {
+            reloadUnlessGateway();
+        }
+        return replies;
+    }
+
+private:
+    std::string_view storedType() const {
+        return kind_.is(Kind::deletedAsTyped) ? std::string_view(words_[3]) : kind_.storedType();
+    }
+
+    // `create` stores a code such as 100-102 whole. If this look-up fails, so do the deletes, which then say so.
+    bool isStoredWhole(std::string_view operand) {
+        return attempt({.log = verbLog}, [&] { return kindOf(db_, operand).value_or(""); }) == storedType();
+    }
+
+    std::vector<std::string> numbers() {
+        const Numbers numbers(words_[2]);
+        if (kind_.word == "dropcode" || (kind_.is(Kind::code) && numbers.isRange() && isStoredWhole(words_[2]))) {
+            return {words_[2]};
+        }
+        return kind_.deleter == Family::phone ? listWithoutDashes(numbers) : numbers.list();
+    }
+
+    std::string deleteNumber(const std::string& number) {
+        const std::string_view prefix = words_.orEmpty(4);
+        if (kind_.deleter == Family::phone) {
+            return deleteExtension(std::string(prefix) + number);
+        }
+        return remove(kind_.deleter == Family::agent ? withFeaturePrefix(prefix, number) : number,
+                      directoryName(storedType()));
+    }
+
+    std::string deleteExtension(const std::string& number) {
+        const std::string subtype = getExtensionSubType(db_, number);
+        if (kind_.is(Kind::subtype)) {
+            return remove(number, words_[3], isImsSubtype(subtype) ? subtype : words_[3]);
+        }
+        if (!subtype.empty()) {
+            objlog.debug("getExtensionSubType for ext: {},subtype={}", number, subtype);
+        }
+        if (kind_.owns.file && !subtype.empty()) {
+            return remove(number, subtype, subtype);
+        }
+        return remove(number, kind_.is(Kind::deletedAsTyped) ? storedType() : kind_.word);
+    }
+
+    std::string remove(std::string_view number, std::string_view label, std::string_view subtype = "") {
+        const Replies& replies = *std::ranges::find(allReplies, kind_.deleter, &Replies::deleter);
+        const auto line = [&](std::string_view reply) {
+            return fmt::format(fmt::runtime(reply), number, label) + '\n';
+        };
+        Failure failure{.log = std::string(replies.failureLog), .reply = line(replies.failed)};
+        if (kind_.deleter == Family::phone) {
+            failure.verbLog = "";
+            failure.verbReply = fmt::format("{} error-failed", number);
+        }
+        return attempt(failure, [&] {
+            if (db_.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number,
+                            storedType()) == 0) {
+                return line(replies.notFound);
+            }
+            const bool fileIsGone = !kind_.owns.file || removal_.removeFile(number, verbLog);
+            removal_.removeRecords(number, kind_.owns, subtype);
+            return line(fileIsGone ? replies.deleted : replies.failed);
+        });
+    }
+
+    Sql& db_;
+    const Kind& kind_;
+    const Words& words_;
+    Removal removal_{db_};
+};
+
+constexpr char sweepLog[] = "Exception at deleteAllExtensions Error: ";
+
+// Only the numbers that `extension update NUMBER playerside` has given a side.
+Rows deleteSweptRows(Sql& db) {
+    return db.query(
+        "WITH swept AS (DELETE FROM pbx.extensions WHERE side > 0"
+        "   AND extension_type IN ('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')"
+        "   RETURNING coalesce(extension, '') AS extension, extension_type, extension_subtype),"
+        " routing AS (DELETE FROM pbx.didmapping WHERE ext_number IN (SELECT extension FROM swept)),"
+        " services AS (DELETE FROM pbx.extensions_services WHERE extension IN (SELECT extension FROM swept))"
+        " SELECT * FROM swept");
+}
+
+std::string deleteAllExtensions(Sql& db) {
+    const Rows deleted = deleteSweptRows(db);
+    if (deleted.empty()) {
+        return "Extension: Issue at deleting all extension having type "
+               "phone,fax,dispatcher,siptrunk,emergencyphone,agent\n";
+    }
+    const SweepLogs logs{.file = "Exception at deleteExtensionXml Error: ", .records = sweepLog};
+    if (!sweepBelongings(db, deleted, logs).allRecords) {
+        return "\n";
+    }
+    return "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n";
+}
+
+}  // namespace
+
+std::string extension::delete_(const Words& words) {
+    if (words.size() < 3) {
+        objlog.error("{}the command has no word 2", verbLog);
+        return usage;
+    }
+    if (words.size() == 3) {
+        return isAll(words[2]) ? change({.log = sweepLog, .reply = "\n"}, deleteAllExtensions) : usage;
+    }
+    if (Numbers(words[2]).isMalformed()) {
+        return badExtensionRange;
+    }
+    const Kind* kind = kindNamed(words[3]);
+    if (!kind) {
+        return invalidType;
+    }
+    return change({.log = verbLog}, [&](Sql& db) { return Deletion(db, *kind, words).run(); });
+}
+
+}  // namespace trelvon

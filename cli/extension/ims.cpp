@@ -1,0 +1,52 @@
+#include "extension/ims.h"
+
+#include "core/checks.h"
+#include "core/failure.h"
+#include "core/local_services.h"
+
+namespace trelvon {
+namespace {
+
+void removeRows(MySql& hss, SqlText table, std::string_view number) {
+    try {
+        if (hss.execute(SqlText::compose("DELETE FROM {} WHERE extension_number = ?", {table}), number) > 0) {
+            objlog.debug("delete voilte:{} from {}", number, table.c_str());
+        }
+    } catch (const SqlError& error) {
+        objlog.error("Exception at deletevolteExtenstion message:{} for ext:{}", error.what(), number);
+    }
+}
+
+}  // namespace
+
+bool isImsSubtype(std::string_view subtype) {
+    return isOneOf(subtype, {"volte", "vonr"});
+}
+
+void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view method) {
+    try {
+        HttpRequest request = requestAbout(sipUser, "http://127.0.0.1:8996/system/v2/extensions/updateHSS/");
+        request.method = method;
+        request.headers = {"Content-Type: application/json"};
+        objlog.debug("executing url:{},method:{}", request.url, method);
+        if (const long status = sendRequest(request).status; status != 200) {
+            objlog.error("doUPdateHSSConnectionAction(a) for sip_user: {} responsecode:{}", sipUser, status);
+        }
+    } catch (const std::exception& error) {
+        objlog.error("Exception at doUPdateHSSConnectionAction(b) for sip_user: {} error:{}", sipUser, error.what());
+    }
+}
+
+void deletevolteExtenstion(MySql& hss, std::string_view number) {
+    objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
+    try {
+        for (const SqlText table : imsSubscriberTables) {
+            removeRows(hss, table, number);
+        }
+    } catch (const ConnectionError&) {
+        objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
+    }
+    doUPdateHSSConnectionAction(number, "DELETE");
+}
+
+}  // namespace trelvon

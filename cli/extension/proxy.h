@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// The subscribers of the SIP proxy, kept through `kamctl`. The callers decide whether there is a proxy (voipgateway).
+namespace trelvon {
+
+// kamctl pastes its arguments into SQL, so it is handed only what these accept.
+bool isProxyNumber(std::string_view number);
+bool isProxyPassword(std::string_view password);
+
+// Each is false, and logged, when an argument was not accepted, or kamctl could not start or reported an error.
+bool createKamailioExt(std::string_view number, std::string_view password);
+bool updateKamailioPwd(std::string_view number, std::string_view password);
+bool deleteKamailioExt(std::string_view number);
+
+}  // namespace trelvon
