@@ -122,6 +122,22 @@ const DispatchTable& objectWords() {
         {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
+        {"accessright", module<AccessRight>, crud},
+        {"acd",
+         module<acd>,
+         {create, read, update, delete_, {"config", call<&acd::config>}, {"reload", call<&acd::reload>}}},
+        {"acd2agent", module<Acd2Agent>, crud},
+        {"acdsetting", module<Acdsetting>, crud},
+        {"agentshift", module<AgentShift>, crud},
+        {"dss", module<Dss>, crud},
+        {"ocdir",
+         module<Ocdir>,
+         {{"create", create.run, plain, Ocdir::isQuoted}, {"update", update.run, plain, Ocdir::isQuoted}}},
+        {"ocdss", module<Ocdss>, {update, delete_}},
+        {"pbxacd", module<PbxAcd>, crud},
+        {"queue", module<queueMaster>, {create, read, update}},
+        {"switchacd", module<switchacd>, crud},
+        {"useragent", module<Agent>, crud},
 
         // Conferencing, paging and announcements
         {"conference", module<conference>, crud,

@@ -13,6 +13,7 @@ CREATE TABLE IF NOT EXISTS callcenter.operatormaster (
     operatorstatus   text,
     operatormode     integer  -- 0 or null: without a hard phone
 );
+CREATE INDEX IF NOT EXISTS operatormaster_landingextension_idx ON callcenter.operatormaster (landingextension);
 
 -- The history of the operators' states.
 CREATE TABLE IF NOT EXISTS callcenter.ocoperatorloginstatus (
