@@ -92,13 +92,19 @@ std::optional<std::string> gatewayDialString(std::string_view number) {
 }
 
 std::optional<std::string> gatewayDialString(std::string_view number, std::string_view unitOf) {
+    Sql db = appConfig::getInstance().getDbConnection();
+    return gatewayDialString(db, number, unitOf);
+}
+
+std::optional<std::string> gatewayDialString(Sql& db, std::string_view number, std::string_view unitOf) {
     const appConfig& config = appConfig::getInstance();
     if (!config.getVoipGateway() || config.getSbcip().empty()) {
         return std::nullopt;
     }
-    const std::string rlucode = config.getsingleprofile() ? "" : config.getRluCode(unitOf);
-    return rlucode.empty() ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
-                           : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, config.getVirtualip(rlucode));
+    const std::string rlucode = config.getsingleprofile() ? "" : appConfig::getRluCode(db, unitOf);
+    return rlucode.empty()
+               ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
+               : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, appConfig::getVirtualip(db, rlucode));
 }
 
 std::string withCallTimeout(std::string_view seconds, std::string_view dialString) {
@@ -106,7 +112,12 @@ std::string withCallTimeout(std::string_view seconds, std::string_view dialStrin
 }
 
 std::string agentContact(std::string_view number, std::string_view callTimeout) {
-    return withCallTimeout(callTimeout, gatewayDialString(number).value_or(fmt::format("user/{}", number)));
+    Sql db = appConfig::getInstance().getDbConnection();
+    return agentContact(db, number, callTimeout);
+}
+
+std::string agentContact(Sql& db, std::string_view number, std::string_view callTimeout) {
+    return withCallTimeout(callTimeout, gatewayDialString(db, number, number).value_or(fmt::format("user/{}", number)));
 }
 
 std::string markedContact(std::string_view seconds, std::string_view dialString) {

@@ -34,6 +34,9 @@ std::optional<std::string> gatewayDialString(std::string_view number, std::strin
 std::string withCallTimeout(std::string_view seconds, std::string_view dialString);
 // The contact of the agent at a number: the gateway's dial string, or else "user/" and the number.
 std::string agentContact(std::string_view number, std::string_view callTimeout = "30");
+// Both on the caller's connection to the main database.
+std::optional<std::string> gatewayDialString(Sql& db, std::string_view number, std::string_view unitOf);
+std::string agentContact(Sql& db, std::string_view number, std::string_view callTimeout = "30");
 // A contact whose calls tell the phone that they come from the call centre.
 std::string markedContact(std::string_view seconds, std::string_view dialString);
 

@@ -17,7 +17,7 @@ Sql postgres(std::string url, std::string user, std::string password) {
          .onConnectionError = [](const std::string& reason) { configLog.error("ConnectionError: {}", reason); }});
 }
 
-std::string lookUp(Sql db, SqlText statement, std::string_view key, std::string_view failureLog) {
+std::string lookUp(Sql& db, SqlText statement, std::string_view key, std::string_view failureLog) {
     try {
         return db.value(statement, key).value_or("");
     } catch (const SqlError& error) {
@@ -118,15 +118,25 @@ bool appConfig::clicommandalarm() const {
 }
 
 std::string appConfig::getRluCode(std::string_view number) const {
-    return lookUp(getDbConnection(), "SELECT rlucode FROM pbx.extensions WHERE extension = $1", number,
-                  "Exception in rlucode at appConfig : ");
+    Sql db = getDbConnection();
+    return getRluCode(db, number);
 }
 
 std::string appConfig::getVirtualip(std::string_view rlucode) const {
+    Sql db = getDbConnection();
+    return getVirtualip(db, rlucode);
+}
+
+std::string appConfig::getRluCode(Sql& db, std::string_view number) {
+    return lookUp(db, "SELECT rlucode FROM pbx.extensions WHERE extension = $1", number,
+                  "Exception in rlucode at appConfig : ");
+}
+
+std::string appConfig::getVirtualip(Sql& db, std::string_view rlucode) {
     if (rlucode.empty()) {
         return "";
     }
-    return lookUp(getDbConnection(), "SELECT virtualip FROM pbx.m_control_rluserver WHERE rlucode = $1", rlucode,
+    return lookUp(db, "SELECT virtualip FROM pbx.m_control_rluserver WHERE rlucode = $1", rlucode,
                   "Exception in virtualip at appConfig : ");
 }
 

@@ -175,18 +175,6 @@ std::string makeAgent(Creation& creation, const std::string& number) {
 
 // Remote users
 
-std::optional<std::string> switchDialString(std::string_view typed, std::string_view number) {
-    if (contains(typed, "sip@")) {
-        return replaceAll(typed, "sip@", fmt::format("sofia/internal/{}@", number));
-    }
-    if (contains(typed, "pri/")) {
-        const std::string span = replaceAll(typed, "pri/", "freetdm/");
-        const bool namesChannel = split(span, '/').size() > 2;
-        return fmt::format("{}{}/{}", span, namesChannel ? "" : "/a", number);
-    }
-    return std::nullopt;
-}
-
 // The units log in with the password, "*" and their number, and know nothing of the defaults file.
 xmlFile qlvFile(Creation& creation, const std::string& number) {
     const std::string password = trim(creation.config.getSipPassword().value_or(""));

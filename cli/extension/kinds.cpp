@@ -1,5 +1,7 @@
 #include "extension/kinds.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 
 #include "core/options.h"
@@ -83,6 +85,18 @@ std::string directoryName(std::string_view typeWord) {
 
 std::string withFeaturePrefix(std::string_view prefix, std::string_view number) {
     return std::string(contains(prefix, "*") || contains(prefix, "#") ? prefix : "").append(number);
+}
+
+std::optional<std::string> switchDialString(std::string_view typed, std::string_view number) {
+    if (contains(typed, "sip@")) {
+        return replaceAll(typed, "sip@", fmt::format("sofia/internal/{}@", number));
+    }
+    if (contains(typed, "pri/")) {
+        const std::string span = replaceAll(typed, "pri/", "freetdm/");
+        const bool namesChannel = split(span, '/').size() > 2;
+        return fmt::format("{}{}/{}", span, namesChannel ? "" : "/a", number);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> listWithoutDashes(const Numbers& numbers) {

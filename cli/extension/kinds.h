@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/keyed_table.h"
 #include "core/numbers.h"
 
 // The type words of `extension create` and `extension delete`.
@@ -53,6 +54,11 @@ std::string directoryName(std::string_view typeWord);
 
 // The number behind the prefix word, when that holds "*" or "#".
 std::string withFeaturePrefix(std::string_view prefix, std::string_view number);
+
+inline constexpr KeyedTable remoteUsers{"pbx.extensions", "extension", "extension_type = 'remoteuser'"};
+
+// How the switch dials a remote user at "sip@ADDRESS" or "pri/SPAN"; nothing for a text of any other form.
+std::optional<std::string> switchDialString(std::string_view typed, std::string_view number);
 
 // The list of the numbers, a single one without the dashes at its end. Throws when that leaves nothing of it.
 std::vector<std::string> listWithoutDashes(const Numbers& numbers);

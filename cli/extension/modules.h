@@ -10,6 +10,7 @@ public:
     using baseClass::baseClass;
     std::string create(const Words& words) override;
     std::string read(const Words& words) override;
+    std::string update(const Words& words) override;
     std::string delete_(const Words& words) override;
 };
 

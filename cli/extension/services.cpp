@@ -68,24 +68,29 @@ void switchService(Sql& db, std::string_view number, const Service& service, std
     }
 }
 
-std::string cancelAllFacilities(Sql& db, std::string_view number) {
-    const auto removed = db.execute(
-        "DELETE FROM pbx.extensions_services WHERE extension = $1 AND service_code <> 'dialing-intercom'", number);
-    return fmt::format("\n{} : {}", number, removed > 0 ? "all facility cancelled" : "nothing updated");
-}
-
 }  // namespace
 
-std::string updateServices(Sql& db, std::string_view number, std::string_view service, std::string_view value) {
-    return attempt({.reply = fmt::format("failed :{} {} {}", number, service, value)}, [&] {
+std::string updateServices(Sql& db, std::string_view number, std::string_view service, std::string_view value,
+                           std::string_view unitOutput) {
+    return attempt({.reply = serviceFailedReply(number, service, value)}, [&] {
         if (equalsIgnoreCase(service, "caf")) {
-            return cancelAllFacilities(db, number);
+            return fmt::format("\n{} : {}", number,
+                               removeFacilities(db, number) ? "all facility cancelled" : "nothing updated");
         }
         if (const Service* row = findWord(services, service)) {
             switchService(db, number, *row, value);
         }
-        return fmt::format("\n{} :{} {}", number, service, value);
+        return fmt::format("{}\n{} :{} {}", unitOutput, number, service, value);
     });
+}
+
+std::string serviceFailedReply(std::string_view number, std::string_view service, std::string_view value) {
+    return fmt::format("failed :{} {} {}", number, service, value);
+}
+
+bool removeFacilities(Sql& db, std::string_view number) {
+    return db.execute("DELETE FROM pbx.extensions_services WHERE extension = $1 AND service_code <> 'dialing-intercom'",
+                      number) > 0;
 }
 
 void resetServices(Sql& db, std::string_view number) {

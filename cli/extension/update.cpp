@@ -1,0 +1,89 @@
+#include "extension/update.h"
+
+#include "core/kit.h"
+#include "core/switch_console.h"
+#include "extension/kinds.h"
+#include "extension/modules.h"
+
+namespace trelvon {
+namespace {
+
+// No line belongs to two of them, so their order does not matter.
+constexpr std::optional<UpdatePlan> (*families[])(const Words&) = {
+    planHandsets, planAgentLogin, planCallClasses, planIms,      planModes,
+    planNames,    planPasswords,  planRemoteUsers, planServices, planTargets,
+};
+
+Refusal checkLine(const Words& words) {
+    if (words.size() < 5 && !words.isOneOf(3, {"erase", "factoryreset"})) {
+        return updateUsage();
+    }
+    // With one good bound the command is accepted, and fails when its numbers are walked.
+    const Numbers numbers(words[2]);
+    if (numbers.isRange() && !isNumeric(numbers.pieces()[0]) && !isNumeric(numbers.pieces()[1])) {
+        return words[2] + " error-extension number range should be numeric";
+    }
+    return std::nullopt;
+}
+
+UpdatePlan planFor(const Words& words) {
+    if (words.is(2, "restore")) {
+        return planSystemRestore(words);
+    }
+    if (const Refusal refusal = checkLine(words)) {
+        return {.refusal = refusal};
+    }
+    for (const auto family : families) {
+        if (const auto plan = family(words)) {
+            return *plan;
+        }
+    }
+    return {.refusal = unknownOptionUsage()};
+}
+
+std::vector<std::string> numbersToWalk(const std::string& operand, Walk walk) {
+    const Numbers numbers(operand);
+    switch (walk) {
+        case Walk::each:
+            return numbers.list();
+        case Walk::eachFirstPart:
+            return listWithoutDashes(numbers);
+        case Walk::onceFirstPart:
+            return numbers.isRange() ? std::vector{numbers.pieces()[0]} : listWithoutDashes(numbers);
+        case Walk::once:
+            break;
+    }
+    return {operand};
+}
+
+std::string carryOut(Sql& db, const Words& words, const UpdatePlan& plan) {
+    Update update(db, words);
+    std::string replies;
+    for (const std::string& number : numbersToWalk(words[2], plan.walk)) {
+        replies += plan.handler(update, number);
+    }
+    if (update.needsReload || plan.reload == Reload::always) {
+        reloadUnlessGateway();
+    }
+    return replies;
+}
+
+}  // namespace
+
+const std::string& Update::domain() {
+    if (!domain_ && domain_.emplace(sipDomain()).empty()) {
+        objlog.error("{}", noSipDomainReply);
+    }
+    return *domain_;
+}
+
+std::string extension::update(const Words& words) {
+    const Failure failure{.log = "Exception at extension at update Error: ",
+                          .reply = fmt::format("{} error failed", words.orEmpty(2))};
+    return attempt(failure, [&] {
+        const UpdatePlan plan = planFor(words);
+        return plan.refusal ? *plan.refusal : change(failure, [&](Sql& db) { return carryOut(db, words, plan); });
+    });
+}
+
+}  // namespace trelvon

@@ -1,0 +1,122 @@
+#include "core/agents.h"
+#include "core/kit.h"
+#include "extension/update.h"
+
+// Who is at an extension: its call-centre agent, and its login account.
+namespace trelvon {
+namespace {
+
+constexpr KeyedTable tagging{"uc.m_userextensiontagging", "extensions"};
+constexpr KeyedTable customerAccounts{"uc.m_customeraccount", "extension"};
+constexpr KeyedTable ucAccounts{"pbx.extensions", "assigneduser", "extension_type = 'uc'"};
+
+bool setStatus(Sql& db, SqlText agents, std::string_view number, bool signsIn) {
+    return db.execute(SqlText::compose("UPDATE {} SET status = $1, state = 'Waiting' WHERE name = $2", {agents}),
+                      signsIn ? "Available" : "Logged Out", number) > 0;
+}
+
+bool addAgent(Update& update, std::string_view number) {
+    return update.apps.execute(
+               "INSERT INTO agents (name, system, type, contact, status, state, max_no_answer)"
+               " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', 10)",
+               number, agentContact(update.db, number)) > 0;
+}
+
+void updateAgentDb(Update& update, std::string_view number, bool signsIn) {
+    attempt({.log = "Exception at updateAgentDb Error:"}, [&] {
+        const bool changed = setStatus(update.db, "callcenter.agents", number, signsIn);
+        objlog.debug("{} for acd: {} for -> {}", changed ? "Db updated successfully" : "Issue at Db update", number,
+                     update.value());
+        return "";
+    });
+}
+
+std::string extvsAgentUpdation(Update& update, const std::string& number) {
+    const bool signsIn = equalsIgnoreCase(update.value(), "login");
+    const auto outcome = [&](bool done) {
+        return fmt::format("{} {} Extension: {}", done ? "Sucessfully" : "Failed", signsIn ? "loging" : "logout",
+                           number);
+    };
+    return attempt({.log = "Exception at extvsAgentUpdation Error:"}, [&] {
+        const bool known = setStatus(update.apps, "agents", number, signsIn);
+        const bool isFirstLogin = signsIn && !known;
+        if (isFirstLogin && !tables::extensions.has(update.db, number)) {
+            return outcome(false) + '\n';
+        }
+        const bool done = isFirstLogin ? addAgent(update, number) : known;
+        updateAgentDb(update, number, signsIn);
+        return outcome(done) + (signsIn && known ? "" : "\n");
+    });
+}
+
+void removeCustomerAccount(Sql& db, std::string_view number) {
+    // The table holds only integers, so a number of any other form has no account.
+    if (const auto key = parseInt(number); key && customerAccounts.remove(db, *key)) {
+        objlog.debug("customeraccount updated successfully for ext= {} as -> reset", number);
+    } else {
+        objlog.debug("no customeraccount found to update successfully for ext= {} as -> reset", number);
+    }
+}
+
+std::string releaseUser(Update& update, std::string_view number) {
+    if (!tables::extensions.set(update.db, number, "assigneduser", "")) {
+        return "error-at extension update\n";
+    }
+    removeCustomerAccount(update.db, number);
+    if (tagging.set(update.apps, number, "loginid", "")) {
+        objlog.debug("userextensiontagging updated successfully for ext= {} as -> reset", number);
+    } else {
+        objlog.debug("ext= {} does not exists in userextensiontagging", number);
+    }
+    return fmt::format("assigneduser= {} updated successfully at ext= {}\n", update.value(), number);
+}
+
+void tag(Sql& apps, std::string_view number, std::string_view name) {
+    if (tagging.set(apps, number, "loginid", name) ||
+        apps.execute("INSERT INTO uc.m_userextensiontagging (loginid, extensions) VALUES ($1, $2)", name, number) > 0) {
+        objlog.debug("userextensiontagging updated successfully for ext={}", number);
+    } else {
+        objlog.debug("Error at: userextensiontagging updated");
+    }
+}
+
+std::string assignUser(Update& update, std::string_view number, std::string_view kind) {
+    const std::string& name = update.value();
+    if (!equalsIgnoreCase(kind, "dispatcher") && !ucAccounts.has(update.db, name)) {
+        return fmt::format("assigneduser= {} does not exists as type uc\n", name);
+    }
+    if (!tables::extensions.set(update.db, number, "assigneduser", name)) {
+        return "error-at extension update\n";
+    }
+    if (!isOneOf(kind, {"phone", "fax", "agent", "softfax", "remoteuser"})) {
+        return fmt::format(
+            "assigneduser= {} updated successfully \ncould not process extension tagging:assignuser can be assign for"
+            " phone/fax/softfax/agent/remoteuser only\n",
+            name);
+    }
+    tag(update.apps, number, name);
+    return fmt::format("assigneduser= {} updated successfully\n", name);
+}
+
+std::string updateAssignUser(Update& update, const std::string& number) {
+    return attempt({.log = "Exception at updateAssignedUser() Error:", .reply = "\n"}, [&] {
+        const auto kind = kindOf(update.db, number);
+        if (!kind) {
+            return fmt::format("extension= {} does not exsits\n", number);
+        }
+        return isReset(update.value()) ? releaseUser(update, number) : assignUser(update, number, *kind);
+    });
+}
+
+constexpr UpdateOption options[] = {
+    {"acd", extvsAgentUpdation},
+    {"assigneduser", updateAssignUser, Walk::once},
+};
+
+}  // namespace
+
+std::optional<UpdatePlan> planAgentLogin(const Words& words) {
+    return planFrom(options, words);
+}
+
+}  // namespace trelvon

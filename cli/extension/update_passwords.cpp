@@ -1,0 +1,116 @@
+#include "core/cipher.h"
+#include "core/directory_files.h"
+#include "core/kit.h"
+#include "core/switch_console.h"
+#include "extension/proxy.h"
+#include "extension/update.h"
+
+// `pwd TYPE PASSWORD`. Each setter is false when it found nothing to change, and throws when it fails.
+namespace trelvon {
+namespace {
+
+bool setAccessPassword(Update& update, const std::string& number, const std::string& password) {
+    return update.db.execute("UPDATE pbx.extensions SET password = pbx.fn_converttexttomd5($1) WHERE extension = $2",
+                             number + trim(password), number) > 0;
+}
+
+bool setMailboxPassword(Update& update, const std::string& number, const std::string& password) {
+    constexpr SqlText setInMailbox = "UPDATE voicemail_prefs SET password = $1 WHERE username = $2";
+    const std::string trimmed = trim(password);
+    Transaction transaction(update.db);
+    if (!tables::extensions.set(update.db, number, "vm_password", number + trimmed)) {
+        return false;
+    }
+    update.apps.execute(setInMailbox, trimmed, number);
+    if (!update.mainHasMailboxes) {
+        update.mainHasMailboxes = update.db.exists("SELECT 1 WHERE to_regclass('voicemail_prefs') IS NOT NULL");
+    }
+    if (*update.mainHasMailboxes) {
+        update.db.execute(setInMailbox, trimmed, number);
+    }
+    transaction.commit();
+    return true;
+}
+
+// The column keeps the old password when the file does. A remote user's is only in its file.
+bool storeSipPassword(Update& update, const std::string& number, const std::string& password) {
+    constexpr KeyedTable localUsers{"pbx.extensions", "extension", "extension_type IS DISTINCT FROM 'remoteuser'"};
+    Transaction transaction(update.db);
+    const bool stored = localUsers.set(update.db, number, "sip_password", encryptContains(password));
+    const bool hasFile = hasDirectoryFile(number);
+    if (hasFile && !updateSipPassword(number, password, update.domain())) {
+        throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
+    }
+    update.needsReload |= hasFile;
+    transaction.commit();
+    return stored || hasFile;
+}
+
+bool setSipPassword(Update& update, const std::string& number, const std::string& password) {
+    if (!tables::extensions.has(update.db, number)) {
+        return false;
+    }
+    if (!update.config.getVoipGateway()) {
+        return storeSipPassword(update, number, password);
+    }
+    if (!isProxyNumber(number) || !isProxyPassword(password)) {
+        throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
+    }
+    if (!storeSipPassword(update, number, password)) {
+        return false;
+    }
+    objlog.debug("VoipGateway: true");
+    if (!updateKamailioPwd(number, password)) {
+        throw std::runtime_error(fmt::format("the proxy keeps the old password of {}", number));
+    }
+    return true;
+}
+
+struct PasswordType {
+    std::string_view word;
+    bool (*set)(Update&, const std::string& number, const std::string& password);
+};
+
+constexpr PasswordType types[] = {
+    {"ivr", setAccessPassword},
+    {"vm", setMailboxPassword},
+    {"sip", setSipPassword},
+};
+
+std::string updatePassword(Update& update, const std::string& number) {
+    if (update.domain().empty()) {
+        return std::string(noSipDomainReply);
+    }
+    const std::string& type = update.words[4];
+    const Failure failure{.reply = fmt::format("failed :{} Update Password", number),
+                          .verbLog = "",
+                          .verbReply = fmt::format("failed :{} password {}", number, type)};
+    return attempt(failure, [&] {
+        return findWord(types, type)->set(update, number, update.words[5])
+                   ? fmt::format("\n{} :Update {} Password Sucessfully", number, type)
+                   : failure.reply;
+    });
+}
+
+Refusal checkPassword(const Words& words) {
+    const std::string head = fmt::format("error-extension command use: extension update {} {}", words[2], words[3]);
+    if (trim(words.orEmpty(5)).empty()) {
+        return head + " 'ivr/voicemail' 'password-xxxx'";
+    }
+    if (!findWord(types, words[4])) {
+        return fmt::format("{} :{} 'ivr/vm/sip' 'password-xxxx'", words[4], head);
+    }
+    return std::nullopt;
+}
+
+constexpr UpdateOption options[] = {
+    {"pwd", updatePassword, Walk::eachFirstPart, checkPassword},
+};
+
+}  // namespace
+
+std::optional<UpdatePlan> planPasswords(const Words& words) {
+    return planFrom(options, words);
+}
+
+}  // namespace trelvon
