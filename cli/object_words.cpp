@@ -81,6 +81,17 @@ const DispatchTable& objectWords() {
         {"gateway", module<gateway>, crud},
 
         // Remote units, media gateways and cluster nodes
+        {"node", neverQueued<node>, crud},
+        {"controlrlu", module<ControlRlu>, {create, read, delete_}},
+        {"rlu", module<RLU>, {read}},
+        {"rlufailovergateway", module<rlufailovergateway>, {create, read, delete_}},
+        {"profilemapping", module<ProfileMapping>, {create, read, delete_}},
+        {"wangateway", module<wangatewayinterface>, crud,
+         "invalid crud command for 'wangateway',use:'create','update','delete'"},
+        {"rsuext", module<RsuExt>, crud},
+        {"gwcustomdata", module<GwcustomData>, crud},
+        {"resourceserver", module<resourceServer>, crud},
+        {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
 
@@ -97,6 +108,22 @@ const DispatchTable& objectWords() {
         {"vmgroup", module<VmGroup>, crud, "invalid crud command for 'vmgroup',use:'create','update','delete'"},
 
         // Directories, phone books, operator console and channels
+        {"channel", module<Channel>, crud},
+        {"channelmatrix", module<ChannelMatrix>, crud},
+        {"companydirectory",
+         module<CompanyDirectory>,
+         {{"create", create.run, plain, [](const Words&) { return true; }},
+          {"update", update.run, plain, [](const Words&) { return true; }},
+          {"delete", delete_.run, plain, [](const Words&) { return true; }}}},
+        {"docketstatus", module<docketStatus>, crud},
+        {"dosamapping", module<dosaMapping>, {{"add", create.run}, read, delete_}},
+        {"extgroupmaster", module<extgroupmaster>, crud},
+        {"oc", module<operatorConsole>, crud},
+        {"phone", module<phone>, {read}},
+        {"phonebook",
+         module<phonebook>,
+         {{"create", create.run, plain, [](const Words& words) { return words.size() != 5; }}, read, update, delete_},
+         "invalid crud command for 'phonebook',use:'create','read',update,'delete'"},
     };
     return table;
 }

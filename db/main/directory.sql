@@ -64,6 +64,7 @@ CREATE TABLE IF NOT EXISTS pbx.m_channelmatrix (
     c5         integer,
     PRIMARY KEY (fromnumber, tonumber)
 );
+CREATE INDEX IF NOT EXISTS m_channelmatrix_tonumber_idx ON pbx.m_channelmatrix (tonumber);
 
 -- Channels.
 CREATE TABLE IF NOT EXISTS pbx.m_channelslist (

@@ -85,6 +85,7 @@ CREATE TABLE IF NOT EXISTS pbx.m_customgatewayparam (
     data      text,
     createdby text
 );
+CREATE INDEX IF NOT EXISTS m_customgatewayparam_gwcode_idx ON pbx.m_customgatewayparam (gwcode);
 
 -- Fax, recording, conference and other media servers.
 CREATE TABLE IF NOT EXISTS pbx.m_resourceservers (

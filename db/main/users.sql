@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS billing.m_department (
     description text,
     floor       text
 );
+CREATE INDEX IF NOT EXISTS m_department_lower_code_idx ON billing.m_department (lower(code));
 
 -- Job titles.
 CREATE TABLE IF NOT EXISTS billing.m_designation (
