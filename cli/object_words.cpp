@@ -72,8 +72,21 @@ const DispatchTable& objectWords() {
         {"extension", module<extension>, crud},
 
         // Users, roles, tenants and organisation
+        {"user", module<usersPwd>, crud},
+        {"userrolemaster",
+         module<UserRole>,
+         {create, read, update},
+         "invalid crud command for 'userrole',use:'create','read','update'"},
+        {"usergroup", module<UserGroup>, crud},
+        {"uc", module<Uc>, crud},
+        {"vip", module<vipMaster>, crud},
+        {"allowdenylist", module<allowDenyList>, {read, update}},
+        {"group", neverQueued<group>, {read}},
+        {"webmailuser", neverQueued<WebmailUser>, {create, read}},
         {"company", module<Company>, crud},
         {"department", module<Department>, crud},
+        {"designation", module<Designation>, crud},
+        {"tenantcode", module<TenantCode>, crud},
 
         // Class of service, numbering, feature codes and system settings
 
@@ -98,6 +111,19 @@ const DispatchTable& objectWords() {
         // Conferencing, paging and announcements
         {"conference", module<conference>, crud,
          "invalid crud command for conference use:'create','read','update','delete'"},
+        {"conferenceroom", module<conferenceRoom>, crud},
+        {"radionet", module<RadioNet>, crud},
+        {"groupconference", module<GroupConference>, crud,
+         "invalid crud command for 'groupconference',use:'create','update','delete'"},
+        {"emergencyconference", module<EmergencyConference>, crud},
+        {"announcement", module<Announcement>, crud},
+        {"membergroup",
+         module<MemberGroup>,
+         {{"create", create.run, plain, MemberGroup::hasQuotedOperands}, read, update, delete_}},
+        {"voicestream", module<VoiceStream>, crud,
+         "invalid crud command for 'voicestream',use:'create','update','delete'"},
+        {"rateannounce", module<RateAnnounce>, crud},
+        {"codeblue", module<codeblue>, crud},
 
         // Auto attendant, voicemail groups and voice services
         {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},

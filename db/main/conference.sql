@@ -47,3 +47,4 @@ CREATE TABLE IF NOT EXISTS pbx.m_rateannouncement (
     rate     double precision,
     sequence integer
 );
+CREATE INDEX IF NOT EXISTS m_rateannouncement_caption_idx ON pbx.m_rateannouncement (lower(caption));

@@ -1,0 +1,158 @@
+#include <algorithm>
+
+#include "conference/modules.h"
+#include "core/kit.h"
+#include "extension/removal.h"
+
+namespace trelvon {
+namespace {
+
+using tables::memberGroups;
+
+constexpr char createUsage[] =
+    "error-membergroup command use: membergroup create 'groupcode' 'groupname' 'parentgroup'\n"
+    "or membergroup create 'groupcode' 'groupname'";
+
+constexpr char updateUsage[] =
+    "error-membergroup command use: membergroup update 'groupcode' groupname 'enter name/reset'\n"
+    "or membergroup update 'groupcode' parentgroup 'enter groupcode/reset'\n";
+
+constexpr char notCreated[] = "Issue at Membergroup creation";
+
+constexpr char deleteFailed[] = "Exception at memberGroupDelete Error: ";
+constexpr char deleteAllFailed[] = "Exception at deleteAllMember Error: ";
+
+constexpr Option options[] = {
+    {"groupname", "groupname", resetsTo("")},
+    {"parentgroup", "parentgroup", resetsTo("")},
+};
+
+bool hasUnpairedQuote(std::string_view word) {
+    return std::ranges::count(word, '"') % 2 != 0;
+}
+
+// Whether the quoting would put an operand in another's place.
+bool isGarbled(const Words& words) {
+    if (!words.isSplitAtQuotes()) {
+        return std::ranges::any_of(words, hasUnpairedQuote);
+    }
+    // An empty operand has vanished from the words, and shows only in the line.
+    const auto pieces = splitKeepingEmpty(words.line(), '"');
+    return split(words[0], ' ').size() > 2 || pieces[1].empty() || pieces[3].empty() || words[1].empty() ||
+           words[2].empty();
+}
+
+std::string noSuchGroup(std::string_view code) {
+    return fmt::format("Membergroup code -> {} does not exists", code);
+}
+
+std::string memberGroupCreate(Sql& db, std::string_view code, std::string_view name, std::string_view parent) {
+    // The only way to delete such a group would be the command that deletes every group.
+    if (isAll(code)) {
+        return notCreated;
+    }
+    if (memberGroups.has(db, code)) {
+        return fmt::format("Membergroup code-> {} already exists", code);
+    }
+    if (db.execute("INSERT INTO pbx.m_groupmaster (groupcode, groupname, parentgroup) VALUES ($1, $2, $3)", code, name,
+                   parent) == 0) {
+        return notCreated;
+    }
+    return fmt::format("Membergroup code -> {} created successfully", code);
+}
+
+std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words) {
+    const std::string& code = words[2];
+    const std::string value = option.word == "groupname" ? join({words.begin() + 4, words.end()}, " ") : words[4];
+    if (!memberGroups.has(db, code)) {
+        return noSuchGroup(code);
+    }
+    if (!option.store(db, memberGroups, code, value)) {
+        return fmt::format("Issue at {} update", option.word);
+    }
+    return fmt::format("{} -> {} updated successfully", option.word, value);
+}
+
+// Deletes the numbers whose group code meets the condition, with their routing and service rows.
+SqlText memberDeletion(SqlText condition) {
+    return SqlText::compose(
+        "WITH members AS (DELETE FROM pbx.extensions WHERE groupcode <> '' AND groupcode {}"
+        " RETURNING extension, extension_type, extension_subtype),"
+        " routing AS (DELETE FROM pbx.didmapping WHERE ext_number IN (SELECT extension FROM members)),"
+        " services AS (DELETE FROM pbx.extensions_services WHERE extension IN (SELECT extension FROM members))"
+        " SELECT * FROM members",
+        {condition});
+}
+
+// False when a directory file stays, for its number could then still register.
+bool removeBelongings(Sql& db, const Rows& members, std::string_view failureLog) {
+    return sweepBelongings(db, members, {.file = "Exception at memberGroupExtXmlDelete Error: ", .records = failureLog})
+        .allFiles;
+}
+
+std::string memberGroupDelete(Sql& db, std::string_view code) {
+    Transaction transaction(db);
+    if (!memberGroups.remove(db, code)) {
+        return noSuchGroup(code);
+    }
+    const Rows members = db.query(memberDeletion("= $1"), code);
+    transaction.commit();
+    if (members.empty()) {
+        objlog.debug("Extensions with groupcode -> {} does not exists", code);
+    } else {
+        objlog.debug("Extensions having groupcode -> {} deleted successfully", code);
+    }
+    if (!removeBelongings(db, members, deleteFailed)) {
+        return "";
+    }
+    return fmt::format("Membergroup code -> {} deleted successfully", code);
+}
+
+std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
+    Transaction transaction(db);
+    const Rows members = db.query(memberDeletion("IN (SELECT groupcode FROM pbx.m_groupmaster)"));
+    db.execute("TRUNCATE TABLE pbx.m_groupmaster");
+    transaction.commit();
+    if (!members.empty()) {
+        objlog.debug("Extensions having groupcode -> {} deleted successfully", wordAsTyped);
+    }
+    return removeBelongings(db, members, deleteAllFailed) ? "Member Group : All members deleted successfully\n" : "\n";
+}
+
+}  // namespace
+
+bool MemberGroup::hasQuotedOperands(const Words& words) {
+    return contains(words.line(), "\" \"");
+}
+
+std::string MemberGroup::create(const Words& words) {
+    if (words.size() < 4 || isGarbled(words)) {
+        return createUsage;
+    }
+    const std::size_t code = words.isSplitAtQuotes() ? 1 : 2;
+    return change({.log = "Exception at memberGroupCreate Error: "}, [&](Sql& db) {
+        return memberGroupCreate(db, words[code], words[code + 1], words.size() > 4 ? words[code + 2] : "");
+    });
+}
+
+std::string MemberGroup::update(const Words& words) {
+    if (words.size() < 5) {
+        return updateUsage;
+    }
+    return change({.log = "Exception at memberGroupUpdate Error"}, [&](Sql& db) {
+        const Option* option = findWord(options, words[3]);
+        return option ? memberGroupUpdate(db, *option, words) : updateUsage;
+    });
+}
+
+std::string MemberGroup::delete_(const Words& words) {
+    if (words.size() < 3) {
+        return "error-membergroup command use: membergroup delete 'groupcode/all'";
+    }
+    if (isAll(words[2])) {
+        return change({.log = deleteAllFailed, .reply = "\n"}, [&](Sql& db) { return deleteAllMember(db, words[2]); });
+    }
+    return change({.log = deleteFailed}, [&](Sql& db) { return memberGroupDelete(db, words[2]); });
+}
+
+}  // namespace trelvon

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/words.h"
+#include "platform/sql.h"
+
+// The workers of `user update LOGIN role` and `user update LOGIN roleagent`.
+namespace trelvon {
+
+// role set|reset CODES
+std::string userRolesUpdate(Sql& users, std::string_view login, const Words& words);
+
+// roleagent add|delete EXTENSION
+std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words);
+
+// roleagent OPTION VALUE
+bool isAgentOption(std::string_view word);
+std::string updateRoleAgent(Sql& users, std::string_view login, const Words& words);
+
+}  // namespace trelvon
