@@ -10,7 +10,8 @@ namespace {
 
 // No line belongs to two of them, so their order does not matter.
 constexpr std::optional<UpdatePlan> (*families[])(const Words&) = {
-    planHandsets,
+    planColumns,      planDirectoryFile, planEquipment, planHours,         planIncoming,
+    planOrganisation, planPaging,        planQueues,    planRankedClasses, planHandsets,
 };
 
 std::optional<UpdatePlan> planFor(const Words& words) {
