@@ -14,6 +14,7 @@ CREATE TABLE IF NOT EXISTS callcenter.operatormaster (
     operatormode     integer  -- 0 or null: without a hard phone
 );
 CREATE INDEX IF NOT EXISTS operatormaster_landingextension_idx ON callcenter.operatormaster (landingextension);
+CREATE INDEX IF NOT EXISTS operatormaster_extension_idx ON callcenter.operatormaster (extension);
 
 -- The history of the operators' states.
 CREATE TABLE IF NOT EXISTS callcenter.ocoperatorloginstatus (
