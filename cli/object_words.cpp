@@ -89,6 +89,21 @@ const DispatchTable& objectWords() {
         {"tenantcode", module<TenantCode>, crud},
 
         // Class of service, numbering, feature codes and system settings
+        {"accesscode", module<accesscode>, crud},
+        {"actioncode", module<actioncodelist>, {create, read, delete_}},
+        {"alarm",
+         module<newalarm>,
+         {create, read, {"update", underConstruction}, delete_},
+         "invalid crud command for ' ',use:'create','read','update','delete'"},
+        {"code", module<code>, crud},
+        {"denylist", module<denylist>, {{"add", call<&baseClass::create>}, read, delete_}},
+        {"dialcode", module<dialcode>, {read, update}},
+        {"dod", module<dod>, {read}},
+        {"nbh", module<nbh>, {create, read, delete_}},
+        {"outboundcos", module<outboundcos>, crud},
+        {"phoneStatus", module<phoneStatus>, crud},
+        {"pulsemaster", module<PulseMaster>, crud},
+        {"systemconfig", module<SystemConfig>, {read, update}},
 
         // Trunk gateways and inbound routing
         {"gateway", module<gateway>, crud},
@@ -107,6 +122,22 @@ const DispatchTable& objectWords() {
         {"mediagateway", module<mediaGateway>, crud},
 
         // Call centre
+        {"accessright", module<AccessRight>, crud},
+        {"acd",
+         module<acd>,
+         {create, read, update, delete_, {"config", call<&acd::config>}, {"reload", call<&acd::reload>}}},
+        {"acd2agent", module<Acd2Agent>, crud},
+        {"acdsetting", module<Acdsetting>, crud},
+        {"agentshift", module<AgentShift>, crud},
+        {"dss", module<Dss>, crud},
+        {"ocdir",
+         module<Ocdir>,
+         {{"create", create.run, plain, Ocdir::isQuoted}, {"update", update.run, plain, Ocdir::isQuoted}}},
+        {"ocdss", module<Ocdss>, {update, delete_}},
+        {"pbxacd", module<PbxAcd>, crud},
+        {"queue", module<queueMaster>, {create, read, update}},
+        {"switchacd", module<switchacd>, crud},
+        {"useragent", module<Agent>, crud},
 
         // Conferencing, paging and announcements
         {"conference", module<conference>, crud,

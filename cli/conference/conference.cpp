@@ -71,11 +71,7 @@ std::string updateConferencedid(Sql& db, std::string_view number, const Words& w
     if (!conferences.has(db, number)) {
         return notAvailable(number);
     }
-    if (!storeDid(db, number, emptyOnReset(words[4]))) {
-        const bool hasRow = tables::routingRows.has(db, number);
-        return fmt::format("\nNo update for {} did number {} {}", number, words[4], hasRow ? "update" : "updated");
-    }
-    return fmt::format("\n{} did number {} updated", number, words[4]);
+    return storeDidAndAnswer(db, number, words[4]);
 }
 
 std::string updateConferenceVideoConf(Sql& db, std::string_view number, const Words& words) {

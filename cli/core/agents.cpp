@@ -21,19 +21,9 @@ void addUnlessKnown(Sql& apps, std::string_view name) {
 
 void updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
                  const AgentDefaults& defaults) {
-    const std::pair<std::string_view, std::string> settings[] = {
-        {"status", "Logged Out"},
-        {"state", "Waiting"},
-        {"contact", contact},
-        {"reject_delay_time", std::to_string(defaults.rejectdelaytime)},
-        {"busy_delay_time", std::to_string(defaults.busydelaytime)},
-        {"no_answer_delay_time", std::to_string(defaults.noanswerdelaytime)},
-        {"max_no_answer", std::to_string(defaults.maxnoanswer)},
-        {"wrap_up_time", std::to_string(defaults.wraptime)},
-    };
     addUnlessKnown(apps, name);
-    for (const auto& [key, value] : settings) {
-        executeForAgent(name, callcenter::agentSet(key, name, value));
+    for (const ConsoleCommand& command : callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults)) {
+        executeForAgent(name, command);
     }
     executeForAgent(name, callcenter::tierAdd(queue, name));
 }
@@ -98,16 +88,20 @@ AgentDefaults agentDefaults(const Properties& settings) {
 }
 
 std::optional<std::string> gatewayDialString(std::string_view number) {
-    Sql db = appConfig::getInstance().getDbConnection();
-    return gatewayDialString(db, number);
+    return gatewayDialString(number, number);
 }
 
-std::optional<std::string> gatewayDialString(Sql& db, std::string_view number) {
+std::optional<std::string> gatewayDialString(std::string_view number, std::string_view unitOf) {
+    Sql db = appConfig::getInstance().getDbConnection();
+    return gatewayDialString(db, number, unitOf);
+}
+
+std::optional<std::string> gatewayDialString(Sql& db, std::string_view number, std::string_view unitOf) {
     const appConfig& config = appConfig::getInstance();
     if (!config.getVoipGateway() || config.getSbcip().empty()) {
         return std::nullopt;
     }
-    const std::string rlucode = config.getsingleprofile() ? "" : appConfig::getRluCode(db, number);
+    const std::string rlucode = config.getsingleprofile() ? "" : appConfig::getRluCode(db, unitOf);
     return rlucode.empty()
                ? fmt::format("sofia/internal/{}@{}", number, config.getSbcip())
                : fmt::format("sofia/internal_{}/{}@{}", rlucode, number, appConfig::getVirtualip(db, rlucode));
@@ -123,7 +117,20 @@ std::string agentContact(std::string_view number, std::string_view callTimeout) 
 }
 
 std::string agentContact(Sql& db, std::string_view number, std::string_view callTimeout) {
-    return withCallTimeout(callTimeout, gatewayDialString(db, number).value_or(fmt::format("user/{}", number)));
+    return withCallTimeout(callTimeout, gatewayDialString(db, number, number).value_or(fmt::format("user/{}", number)));
+}
+
+std::string markedContact(std::string_view seconds, std::string_view dialString) {
+    return fmt::format("[call_timeout={},sip_h_X-CC_CALL=true]{}", seconds, dialString);
+}
+
+ContactParts splitContact(std::string_view contact) {
+    const auto bracket = contact.find(']');
+    if (bracket == std::string_view::npos) {
+        return {"30", std::string(contact)};
+    }
+    const auto firstVariable = splitKeepingEmpty(contact.substr(0, contact.find_first_of(",]")), '=');
+    return {firstVariable.size() > 1 ? firstVariable[1] : "", std::string(contact.substr(bracket + 1))};
 }
 
 namespace callcenter {
@@ -138,6 +145,24 @@ ConsoleCommand agentDel(std::string_view agent) {
 
 ConsoleCommand agentSet(std::string_view key, std::string_view agent, std::string_view value) {
     return {"callcenter_config agent set {} '{}' '{}'", key, agent, value};
+}
+
+ConsoleCommand agentSetContactNumber(std::string_view agent, std::string_view contact, std::string_view number) {
+    return {"callcenter_config agent set contact '{}' '{}' '{}'", agent, contact, number};
+}
+
+std::vector<ConsoleCommand> agentSetup(std::string_view agent, std::string_view status, std::string_view state,
+                                       std::string_view contact, const AgentDefaults& defaults) {
+    return {
+        agentSet("status", agent, status),
+        agentSet("state", agent, state),
+        agentSet("contact", agent, contact),
+        agentSet("reject_delay_time", agent, std::to_string(defaults.rejectdelaytime)),
+        agentSet("busy_delay_time", agent, std::to_string(defaults.busydelaytime)),
+        agentSet("no_answer_delay_time", agent, std::to_string(defaults.noanswerdelaytime)),
+        agentSet("max_no_answer", agent, std::to_string(defaults.maxnoanswer)),
+        agentSet("wrap_up_time", agent, std::to_string(defaults.wraptime)),
+    };
 }
 
 ConsoleCommand tierAdd(std::string_view queue, std::string_view agent, std::string_view level,

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/switch_console.h"
 #include "platform/properties.h"
@@ -27,13 +28,25 @@ AgentDefaults agentDefaults(const Properties& settings);
 
 // How the switch dials a number through its line unit or the SBC; nothing when its phone registers with the switch.
 std::optional<std::string> gatewayDialString(std::string_view number);
+// The same through the line unit of another number.
+std::optional<std::string> gatewayDialString(std::string_view number, std::string_view unitOf);
 // "[call_timeout=30]" in front of the dial string.
 std::string withCallTimeout(std::string_view seconds, std::string_view dialString);
 // The contact of the agent at a number: the gateway's dial string, or else "user/" and the number.
 std::string agentContact(std::string_view number, std::string_view callTimeout = "30");
 // Both on the caller's connection to the main database.
-std::optional<std::string> gatewayDialString(Sql& db, std::string_view number);
+std::optional<std::string> gatewayDialString(Sql& db, std::string_view number, std::string_view unitOf);
 std::string agentContact(Sql& db, std::string_view number, std::string_view callTimeout = "30");
+// A contact whose calls tell the phone that they come from the call centre.
+std::string markedContact(std::string_view seconds, std::string_view dialString);
+
+struct ContactParts {
+    std::string callTimeout;
+    std::string dialString;
+};
+
+// A contact without variables in brackets is all dial string, and has the call timeout 30.
+ContactParts splitContact(std::string_view contact);
 
 namespace callcenter {
 
@@ -41,6 +54,11 @@ ConsoleCommand agentAdd(std::string_view agent);
 ConsoleCommand agentDel(std::string_view agent);
 // The key is "status", "state", "contact" or one of the timers, such as "wrap_up_time".
 ConsoleCommand agentSet(std::string_view key, std::string_view agent, std::string_view value);
+// Sets the contact, and names its number once more behind it.
+ConsoleCommand agentSetContactNumber(std::string_view agent, std::string_view contact, std::string_view number);
+// What follows agentAdd: the status, the state, the contact and the five timers.
+std::vector<ConsoleCommand> agentSetup(std::string_view agent, std::string_view status, std::string_view state,
+                                       std::string_view contact, const AgentDefaults& defaults);
 ConsoleCommand tierAdd(std::string_view queue, std::string_view agent, std::string_view level = "1",
                        std::string_view position = "1");
 ConsoleCommand tierDel(std::string_view queue, std::string_view agent);

@@ -1,6 +1,7 @@
 #include "core/numbering.h"
 
 #include "core/failure.h"
+#include "core/options.h"
 #include "core/tables.h"
 
 namespace trelvon {
@@ -39,6 +40,14 @@ bool storeDid(Sql& db, std::string_view number, std::string_view did) {
         return tables::routingRows.set(db, number, "did_number", did);
     }
     return db.execute("INSERT INTO pbx.didmapping (ext_number, did_number) VALUES ($1, $2)", number, did) > 0;
+}
+
+std::string storeDidAndAnswer(Sql& db, std::string_view number, std::string_view typed) {
+    if (!storeDid(db, number, emptyOnReset(typed))) {
+        const bool hasRow = tables::routingRows.has(db, number);
+        return fmt::format("\nNo update for {} did number {} {}", number, typed, hasRow ? "update" : "updated");
+    }
+    return fmt::format("\n{} did number {} updated", number, typed);
 }
 
 std::string getdidnumber(Sql& db, std::string_view did) {

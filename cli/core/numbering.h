@@ -35,6 +35,9 @@ bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view nu
 // Sets the DID in the number's routing rows, or in a new one when it has none. False when no row was written.
 bool storeDid(Sql& db, std::string_view number, std::string_view did);
 
+// The same for a DID or `reset` as typed, with the usual reply.
+std::string storeDidAndAnswer(Sql& db, std::string_view number, std::string_view typed);
+
 // The number that holds the DID; empty when none does, and when the look-up fails.
 std::string getdidnumber(Sql& db, std::string_view did);
 

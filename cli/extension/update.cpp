@@ -10,8 +10,10 @@ namespace {
 
 // No line belongs to two of them, so their order does not matter.
 constexpr std::optional<UpdatePlan> (*families[])(const Words&) = {
-    planHandsets, planAgentLogin, planCallClasses, planIms,      planModes,
-    planNames,    planPasswords,  planRemoteUsers, planServices, planTargets,
+    planAgentLogin,    planCallClasses,  planColumns,  planDirectoryFile, planEquipment,
+    planHandsets,      planHours,        planIms,      planIncoming,      planModes,
+    planNames,         planOrganisation, planPaging,   planPasswords,     planQueues,
+    planRankedClasses, planRemoteUsers,  planServices, planTargets,
 };
 
 Refusal checkLine(const Words& words) {

@@ -19,6 +19,9 @@ public:
     const std::string& value() const { return words[4]; }
     // The SIP domain, read once. Empty when none is set, which is logged; the reply is then noSipDomainReply.
     const std::string& domain();
+    // The option's one look-up of its value: the first number that needs it asks, and the others get the same answer.
+    using Found = std::optional<std::string>;
+    Found lookUpOnce(const std::function<Found()>& lookUp) { return found_ ? *found_ : found_.emplace(lookUp()); }
 
     const appConfig& config = appConfig::getInstance();
     Sql& db;
@@ -32,6 +35,7 @@ public:
 
 private:
     std::optional<std::string> domain_;
+    std::optional<Found> found_;
 };
 
 // The numbers for which a handler runs.
@@ -87,6 +91,15 @@ std::optional<UpdatePlan> planFrom(const TableRow (&options)[size], const Words&
 }
 
 // The families, each in the file of its name. Each answers nothing for a line that is not its own.
+std::optional<UpdatePlan> planColumns(const Words& words);
+std::optional<UpdatePlan> planDirectoryFile(const Words& words);
+std::optional<UpdatePlan> planEquipment(const Words& words);
+std::optional<UpdatePlan> planHours(const Words& words);
+std::optional<UpdatePlan> planIncoming(const Words& words);
+std::optional<UpdatePlan> planOrganisation(const Words& words);
+std::optional<UpdatePlan> planPaging(const Words& words);
+std::optional<UpdatePlan> planQueues(const Words& words);
+std::optional<UpdatePlan> planRankedClasses(const Words& words);
 std::optional<UpdatePlan> planHandsets(const Words& words);
 std::optional<UpdatePlan> planAgentLogin(const Words& words);
 std::optional<UpdatePlan> planCallClasses(const Words& words);

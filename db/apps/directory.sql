@@ -13,6 +13,8 @@ CREATE TABLE IF NOT EXISTS callcenter.operatormaster (
     operatorstatus   text,
     operatormode     integer  -- 0 or null: without a hard phone
 );
+CREATE INDEX IF NOT EXISTS operatormaster_landingextension_idx ON callcenter.operatormaster (landingextension);
+CREATE INDEX IF NOT EXISTS operatormaster_extension_idx ON callcenter.operatormaster (extension);
 
 -- The history of the operators' states.
 CREATE TABLE IF NOT EXISTS callcenter.ocoperatorloginstatus (

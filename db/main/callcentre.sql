@@ -15,6 +15,7 @@ CREATE TABLE IF NOT EXISTS callcenter.agents (
     wrap_up_time             integer,
     ag_pv_ringtone           text
 );
+CREATE INDEX IF NOT EXISTS agents_contact_idx ON callcenter.agents (contact);
 
 -- The agents of each queue.
 CREATE TABLE IF NOT EXISTS callcenter.tiers (

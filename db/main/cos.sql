@@ -97,6 +97,7 @@ CREATE TABLE IF NOT EXISTS pbx.m_pulsemaster (
     pulse     integer,
     rate      text
 );
+CREATE INDEX IF NOT EXISTS m_pulsemaster_gateway_idx ON pbx.m_pulsemaster (gateway, range);
 
 -- The settings of the whole exchange, in one row.
 CREATE TABLE IF NOT EXISTS pbx.m_systemconfigs (

@@ -191,6 +191,7 @@ CREATE INDEX IF NOT EXISTS extensions_extension_type_idx ON pbx.extensions (exte
 CREATE INDEX IF NOT EXISTS extensions_assigneduser_idx ON pbx.extensions (assigneduser);
 CREATE INDEX IF NOT EXISTS extensions_ext_groupid_idx ON pbx.extensions (ext_groupid);
 CREATE INDEX IF NOT EXISTS extensions_groupcode_idx ON pbx.extensions (groupcode);
+CREATE INDEX IF NOT EXISTS extensions_feature_codes_idx ON pbx.extensions (data) WHERE data = 'pbxservice';
 
 -- One row for each routable number, with its outside numbers.
 CREATE TABLE IF NOT EXISTS pbx.didmapping (

@@ -1,0 +1,145 @@
+#include "core/kit.h"
+#include "cos/code_list.h"
+#include "cos/modules.h"
+
+namespace trelvon {
+namespace {
+
+constexpr KeyedTable codeTypes{"pbx.codemaster", "shortcode"};
+
+// The types whose codes may ask for a password.
+struct FeatureType {
+    std::string_view word;
+};
+
+constexpr FeatureType featureTypes[] = {{"ic"},  {"local"}, {"std"}, {"isd"}, {"cfa"},   {"caf"},   {"cfna"},
+                                        {"cfb"}, {"dnd"},   {"pwc"}, {"fm"},  {"vmacs"}, {"vmwacs"}};
+
+constexpr char promptForm[] =
+    "code update 'code-number' ic/local/std/isd/cfa/caf/cfna/cfb/dnd/pwc/fm/vmacs/vmwacs denypasswordprompt 'on/off'";
+
+bool isOfType(Sql& db, std::string_view number, std::string_view type) {
+    return db.exists("SELECT 1 FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, type);
+}
+
+std::string wrongType(std::string_view number, std::string_view type) {
+    return fmt::format("Failed code:{} invalid type:{} could not allow to process", number, type);
+}
+
+std::string codeGernate(Sql& db, std::string_view number, std::string_view type) {
+    if (!codeTypes.has(db, type)) {
+        return fmt::format("error - invalid codetype: {}", type);
+    }
+    NumberClaim claim(db, number);
+    if (const auto& kind = claim.inUseAs()) {
+        return alreadyInUse(number, *kind);
+    }
+    db.execute("INSERT INTO pbx.extensions (extension, extension_type, data) VALUES ($1, $2, 'pbxservice')", number,
+               type);
+    claim.commit();
+    return fmt::format("code {}-> {} define", type, number);
+}
+
+std::string featureCodeList(Sql& db, std::string_view type) {
+    constexpr char format[] = "%10s | %11s | %10s\n";
+    const Rows rows = db.query(
+        "SELECT extension_type, extension, CASE WHEN denypwdprompt THEN 'on' ELSE 'off' END"
+        " FROM pbx.extensions WHERE extension_type = $1",
+        type);
+    return aligned(format, "codetype", "code number", "denypasswordprompt") +
+           "  -------- - ----------- - -----------------\n" + alignedRows(format, rows);
+}
+
+std::string coderead(Sql& db, std::string_view selector) {
+    constexpr char rule[] = "  -------- - -----------\n";
+    if (findWord(featureTypes, selector)) {
+        return featureCodeList(db, selector);
+    }
+    if (isAll(selector)) {
+        return codeList("codetype", "description", rule,
+                        db.query("SELECT shortcode, description FROM pbx.codemaster ORDER BY description"));
+    }
+    const Rows rows =
+        equalsIgnoreCase(selector, "list")
+            ? db.query("SELECT extension_type, extension FROM pbx.extensions WHERE data = 'pbxservice'")
+            : db.query("SELECT extension_type, extension FROM pbx.extensions WHERE extension_type = $1", selector);
+    return codeList("codetype", "code number", rule, rows);
+}
+
+std::string updateCodeDID(Sql& db, std::string_view number, std::string_view typedType, std::string_view did) {
+    if (!isOfType(db, number, "vmacs")) {
+        return wrongType(number, typedType);
+    }
+    return storeDidAndAnswer(db, number, did);
+}
+
+std::string updateCodedenypasswordprmpt(Sql& db, std::string_view number, std::string_view type,
+                                        std::string_view value) {
+    if (!isOfType(db, number, type) || !findWord(featureTypes, type, Case::exact)) {
+        return wrongType(number, type);
+    }
+    const bool changed = tables::extensions.set(db, number, "denypwdprompt", isOn(value));
+    return fmt::format("\n{} update extension:{} denypasswordprompt:{}", changed ? "Sucefully" : "Failed to", number,
+                       value);
+}
+
+std::string codedelete(Sql& db, std::string_view number, std::string_view type) {
+    if (!codeTypes.has(db, type) || !isOfType(db, number, type) || !releaseNumber(db, tables::extensions, number)) {
+        return fmt::format("-Err Type:{} code:{} removing", type, number);
+    }
+    return fmt::format("Type:{} code:{} removed", type, number);
+}
+
+Failure failureOf(std::string_view verb, std::string log, std::string reply) {
+    return {.log = std::move(log),
+            .reply = std::move(reply),
+            .verbLog = fmt::format("Exception at {} Error:", verb),
+            .verbReply = "-Err"};
+}
+
+}  // namespace
+
+std::string code::create(const Words& words) {
+    if (words.size() < 4) {
+        return "error-code command use: code create 'code-number' 'code-type'";
+    }
+    const Failure failure = failureOf("create", "Exception at codeGernate Error:",
+                                      fmt::format("-Err creating code:{} for type:{}", words[2], words[3]));
+    return change(failure, [&](Sql& db) { return codeGernate(db, words[2], words[3]); });
+}
+
+std::string code::read(const Words& words) {
+    if (words.size() < 3) {
+        return "error-code command use: code read  'all/code-type'";
+    }
+    return show(failureOf("read", "Exception at coderead Error:", "-Err reading code: " + words[2]),
+                [&](Sql& db) { return coderead(db, words[2]); });
+}
+
+std::string code::update(const Words& words) {
+    if (words.is(4, "denypasswordprompt")) {
+        if (!isOnOrOff(words.orEmpty(5))) {
+            return fmt::format("invalid command use: {}", promptForm);
+        }
+        const std::string failed =
+            fmt::format("-Err in updating denypasswordprompt for ext:{} value:{}", words[2], words[5]);
+        return change(failureOf("code update", failed + ' ', failed),
+                      [&](Sql& db) { return updateCodedenypasswordprmpt(db, words[2], words[3], words[5]); });
+    }
+    if (words.size() < 5 || !words.is(3, "vmacs")) {
+        return fmt::format("invalid command use: code update 'code-number' vmacs 'did-number'\n {}", promptForm);
+    }
+    const std::string failed = fmt::format("failed : create {} did {}", words[2], words[4]);
+    return change(failureOf("code update", "On updateCodeDID ", failed),
+                  [&](Sql& db) { return updateCodeDID(db, words[2], words[3], words[4]); });
+}
+
+std::string code::delete_(const Words& words) {
+    if (words.size() < 4) {
+        return "error-code command use: code delete 'code-number' 'code-type'";
+    }
+    return change(failureOf("delete", "Exception at codedelete Error:", "-Err deleting code type:" + words[3]),
+                  [&](Sql& db) { return codedelete(db, words[2], words[3]); });
+}
+
+}  // namespace trelvon
