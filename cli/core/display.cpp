@@ -30,6 +30,14 @@ std::string alignedFields(std::string_view format, std::span<const std::string> 
     return text.append(format);
 }
 
+std::string alignedRows(std::string_view format, const Rows& rows) {
+    std::string text;
+    for (const Row& row : rows) {
+        text += alignedFields(format, row.texts());
+    }
+    return text;
+}
+
 std::string listing(const Listing& layout, const std::vector<std::vector<std::string>>& entries) {
     std::string text(entries.empty() ? layout.whenEmpty : layout.heading);
     for (std::size_t index = 0; index < entries.size(); ++index) {

@@ -28,6 +28,9 @@ std::string aligned(std::string_view format, const Fields&... fields) {
     return alignedFields(format, std::vector<std::string>{fieldText(fields)...});
 }
 
+// The format filled with the cells of each row in turn.
+std::string alignedRows(std::string_view format, const Rows& rows);
+
 struct Listing {
     // The format of an entry: its running number, then its fields.
     std::string_view entry;
