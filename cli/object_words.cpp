@@ -107,6 +107,14 @@ const DispatchTable& objectWords() {
 
         // Trunk gateways and inbound routing
         {"gateway", module<gateway>, crud},
+        {"gatewaycontroller", module<gatewaycontroller>, crud,
+         "invalid crud command for 'gatewaycontroller',use:'create','read',update,'delete'"},
+        {"gwinbound", module<inboundGateway>, crud},
+        {"inboundcos", module<inboundcos>, crud},
+        {"cosgroup", module<Groupwisecos>, crud, "invalid crud command for 'cosgroup',use:'create','update','delete'"},
+        {"did", module<did>, {read}},
+        {"dnibasedrouting", module<DniBasedRouting>, crud},
+        {"cbr", module<cliBaseRouting>, {create, read, delete_}},
 
         // Remote units, media gateways and cluster nodes
         {"node", neverQueued<node>, crud},

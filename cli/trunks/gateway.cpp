@@ -1,4 +1,5 @@
 #include "core/kit.h"
+#include "trunks/gateways.h"
 #include "trunks/modules.h"
 
 namespace trelvon {
@@ -107,10 +108,6 @@ constexpr Check percentage{
     isPercentage, "error-gateway command use: gateway update 'code' gatewayefficiency 'numeric-value (0 to 100 only)'"};
 constexpr Check digitCount{isNumeric,
                            "error-gateway command use: gateway update 'code' maxoutdigit 'enter digit (numeric only)'"};
-constexpr Check numeric{isNumeric, "-error Invalid value for {option} : '{value}', Please enter numeric only",
-                        Check::onExecution};
-constexpr Check stripPattern{isStripPattern, "Numberstrip Pattern Incorrect... Use (++,--,0-9) ", Check::onExecution};
-constexpr Reference knownController{tables::gatewayControllers, "GatewayController Code Does Not Exist!!"};
 
 constexpr Option options[] = {
     {"type", "gwtype"},

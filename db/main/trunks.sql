@@ -43,6 +43,7 @@ CREATE TABLE IF NOT EXISTS pbx.m_gatewaymaster (
     allowdtmftone         boolean,
     cliprefix             text
 );
+CREATE INDEX IF NOT EXISTS m_gatewaymaster_gwgroup_idx ON pbx.m_gatewaymaster (gwgroup);
 
 -- Inbound gateways.
 CREATE TABLE IF NOT EXISTS pbx.inboundgateway (
