@@ -21,9 +21,10 @@ struct Rule {
 };
 
 bool insert(Sql& db, const Rule& rule) {
-    return db.execute("INSERT INTO pbx.clibasedrouting (caller, routingno, fromtime, totime)"
-                      " VALUES ($1, $2, $3::time, $4::time)",
-                      rule.caller, rule.destination, rule.from, rule.to) > 0;
+    return db.execute(
+               "INSERT INTO pbx.clibasedrouting (caller, routingno, fromtime, totime)"
+               " VALUES ($1, $2, $3::time, $4::time)",
+               rule.caller, rule.destination, rule.from, rule.to) > 0;
 }
 
 std::string alreadyDefined(std::string_view caller, const Row& existing) {
@@ -92,7 +93,9 @@ std::string cliBaseRouting::create(const Words& words) {
     const Failure failure{.log = "Exception at cbradd Error:",
                           .reply = fmt::format("-Err add cbr:{}\n", words[2]),
                           .verbLog = "Exception at create cbr Error:"};
-    return change(failure, [&](Sql& db) { return cbradd(db, {words[2], words[3], words.orEmpty(4), words.orEmpty(5)}); });
+    return change(failure, [&](Sql& db) {
+        return cbradd(db, {words[2], words[3], words.orEmpty(4), words.orEmpty(5)});
+    });
 }
 
 std::string cliBaseRouting::read(const Words& words) {

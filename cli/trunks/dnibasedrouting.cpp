@@ -33,7 +33,10 @@ constexpr Reference knownGateway{inboundGateways, "gwcode = {value} does not exi
 
 constexpr PairedOption pairedOptions[] = {
     {"ext", {"ext", "callee"}, "gwcode", "gwinboundgroup", "Exception at dniRoutingExtUpdate Error: "},
-    {"gwcode", {"gwcode", "gwinboundgroup", knownGateway}, "ext", "callee",
+    {"gwcode",
+     {"gwcode", "gwinboundgroup", knownGateway},
+     "ext",
+     "callee",
      "Exception at dniRoutingGwcodeUpdate Error: "},
 };
 

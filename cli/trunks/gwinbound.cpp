@@ -64,8 +64,8 @@ std::string inboundGatewayCreate(Sql& db, const Words& words) {
 }
 
 std::string inboundGatewayList(Sql& db, std::string_view typedWord) {
-    const Rows rows = db.query(
-        "SELECT gwcode, gwparam, gwtype, CASE WHEN isenable THEN 'On' ELSE 'Off' END FROM pbx.inboundgateway");
+    const Rows rows =
+        db.query("SELECT gwcode, gwparam, gwtype, CASE WHEN isenable THEN 'On' ELSE 'Off' END FROM pbx.inboundgateway");
     const std::string none = noSuchGateway(typedWord);
     return listing({.entry = "%5d- %5s (%18s,%10s,%5s)\t", .perLine = 2, .whenEmpty = none}, rows) + '\n';
 }

@@ -16,7 +16,7 @@ constexpr char trapUsage[] =
     " comma seperated(dnd,pr,vm,cb,acr,rfa,rec)/reset'\n";
 constexpr char callbackUsage[] =
     "or inboundcos update 'costype' allowcallback 'onbusy/onnoanswer/onnotregistered' 'on/off'";
-constexpr char busyUsage[] =     "or inboundcos update 'costype' busyIndication 'on/off'\n";
+constexpr char busyUsage[] = "or inboundcos update 'costype' busyIndication 'on/off'\n";
 constexpr char usageEnd[] =
     "or inboundcos update 'costype' overrideibedtmf 'on/off'\n"
     "or inboundcos update 'costype' gd 'on/off'\n"
