@@ -6,7 +6,8 @@
 --     a|b   either word; blanks and line breaks may stand around the bar
 --     *     whatever the operator types as the command's third word, usually a record's key
 -- Completion cannot step over a later operand, so a form ends before it. Keys come from pbx.v_commandcrudkeys.
-CREATE PROCEDURE pg_temp.command(object_word text, VARIADIC forms text[]) LANGUAGE plpgsql AS $$
+-- The planner takes the seven joins for a huge query, and would compile each form's statement to machine code.
+CREATE PROCEDURE pg_temp.command(object_word text, VARIADIC forms text[]) LANGUAGE plpgsql SET jit = off AS $$
 DECLARE
     form text;
     words text[];
