@@ -41,6 +41,21 @@ constexpr Verb create{"create", call<&baseClass::create>};
 constexpr Verb read{"read", call<&baseClass::read>};
 constexpr Verb update{"update", call<&baseClass::update>};
 constexpr Verb delete_{"delete", call<&baseClass::delete_>, afterApproval};
+constexpr Verb add{"add", create.run};
+constexpr Verb unfinishedUpdate{"update", underConstruction};
+
+bool always(const Words& /*words*/) {
+    return true;
+}
+
+bool unlessFiveWords(const Words& words) {
+    return words.size() != 5;
+}
+
+constexpr Verb quoted(Verb verb, decltype(Verb::takesQuotedOperands) when = always) {
+    verb.takesQuotedOperands = when;
+    return verb;
+}
 
 const std::vector<Verb> crud{create, read, update, delete_};
 
@@ -93,10 +108,10 @@ const DispatchTable& objectWords() {
         {"actioncode", module<actioncodelist>, {create, read, delete_}},
         {"alarm",
          module<newalarm>,
-         {create, read, {"update", underConstruction}, delete_},
+         {create, read, unfinishedUpdate, delete_},
          "invalid crud command for ' ',use:'create','read','update','delete'"},
         {"code", module<code>, crud},
-        {"denylist", module<denylist>, {{"add", call<&baseClass::create>}, read, delete_}},
+        {"denylist", module<denylist>, {add, read, delete_}},
         {"dialcode", module<dialcode>, {read, update}},
         {"dod", module<dod>, {read}},
         {"nbh", module<nbh>, {create, read, delete_}},
@@ -138,9 +153,7 @@ const DispatchTable& objectWords() {
         {"acdsetting", module<Acdsetting>, crud},
         {"agentshift", module<AgentShift>, crud},
         {"dss", module<Dss>, crud},
-        {"ocdir",
-         module<Ocdir>,
-         {{"create", create.run, plain, Ocdir::isQuoted}, {"update", update.run, plain, Ocdir::isQuoted}}},
+        {"ocdir", module<Ocdir>, {quoted(create), quoted(update)}},
         {"ocdss", module<Ocdss>, {update, delete_}},
         {"pbxacd", module<PbxAcd>, crud},
         {"queue", module<queueMaster>, {create, read, update}},
@@ -156,16 +169,14 @@ const DispatchTable& objectWords() {
          "invalid crud command for 'groupconference',use:'create','update','delete'"},
         {"emergencyconference", module<EmergencyConference>, crud},
         {"announcement", module<Announcement>, crud},
-        {"membergroup",
-         module<MemberGroup>,
-         {{"create", create.run, plain, MemberGroup::hasQuotedOperands}, read, update, delete_}},
+        {"membergroup", module<MemberGroup>, {quoted(create, MemberGroup::hasQuotedOperands), read, update, delete_}},
         {"voicestream", module<VoiceStream>, crud,
          "invalid crud command for 'voicestream',use:'create','update','delete'"},
         {"rateannounce", module<RateAnnounce>, crud},
         {"codeblue", module<codeblue>, crud},
 
         // Auto attendant, voicemail groups and voice services
-        {"alarmcode", module<alarm>, {create, read, {"update", underConstruction}, delete_}},
+        {"alarmcode", module<alarm>, {create, read, unfinishedUpdate, delete_}},
         {"autoattendant", module<autoattendant>, crud},
         {"autoattendantsms", module<AutoattendantSms>, crud},
         {"daymod", module<daymod>, {create, read, update}},
@@ -177,17 +188,15 @@ const DispatchTable& objectWords() {
         {"channelmatrix", module<ChannelMatrix>, crud},
         {"companydirectory",
          module<CompanyDirectory>,
-         {{"create", create.run, plain, [](const Words&) { return true; }},
-          {"update", update.run, plain, [](const Words&) { return true; }},
-          {"delete", delete_.run, plain, [](const Words&) { return true; }}}},
+         {quoted(create), quoted(update), quoted({"delete", delete_.run, plain})}},
         {"docketstatus", module<docketStatus>, crud},
-        {"dosamapping", module<dosaMapping>, {{"add", create.run}, read, delete_}},
+        {"dosamapping", module<dosaMapping>, {add, read, delete_}},
         {"extgroupmaster", module<extgroupmaster>, crud},
         {"oc", module<operatorConsole>, crud},
         {"phone", module<phone>, {read}},
         {"phonebook",
          module<phonebook>,
-         {{"create", create.run, plain, [](const Words& words) { return words.size() != 5; }}, read, update, delete_},
+         {quoted(create, unlessFiveWords), read, update, delete_},
          "invalid crud command for 'phonebook',use:'create','read',update,'delete'"},
     };
     return table;

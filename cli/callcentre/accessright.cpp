@@ -26,17 +26,15 @@ constexpr Option options[] = {
     {"forwardto", "farwardcallto", resetsTo("")},
 };
 
-constexpr Shown onOrOff = shown::flag("ON", "OFF");
-
 constexpr Cell cells[] = {
     {"%15s %20s\t |", "Ipaddress:", "ipaddress"},
     {"%15s %20s\n", "Name:", "machinename"},
     {"%15s %20s\t |", "Forward Callto:", "farwardcallto"},
-    {"%15s %20s\n", "Available:", "c1", onOrOff},
-    {"%15s %20s\t |", "Busy:", "c2", onOrOff},
-    {"%15s %20s\n", "Break:", "c3", onOrOff},
-    {"%15s %20s\t |", "Tea:", "c4", onOrOff},
-    {"%15s %20s\n", "LogOut:", "c5", onOrOff},
+    {"%15s %20s\n", "Available:", "c1", shown::capitalOnOrOff},
+    {"%15s %20s\t |", "Busy:", "c2", shown::capitalOnOrOff},
+    {"%15s %20s\n", "Break:", "c3", shown::capitalOnOrOff},
+    {"%15s %20s\t |", "Tea:", "c4", shown::capitalOnOrOff},
+    {"%15s %20s\n", "LogOut:", "c5", shown::capitalOnOrOff},
 };
 
 std::string accessRightCreate(Sql& db, std::string_view address, std::string_view forwardTo, std::string_view name) {

@@ -85,8 +85,6 @@ public:
     using baseClass::baseClass;
     std::string create(const Words& words) override;
     std::string update(const Words& words) override;
-
-    static bool isQuoted(const Words& /*words*/) { return true; }
 };
 
 // `ocdss`: an operator's DSS keys.

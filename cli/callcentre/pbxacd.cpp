@@ -12,8 +12,6 @@ namespace {
 
 using namespace callcentre;
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
-
 constexpr Cell cells[] = {
     {"%21s %10s\t |  ", "Queue:", "data"},
     {"%15s %10s\n", "NbhMessage:", "wavfilename"},
@@ -21,8 +19,8 @@ constexpr Cell cells[] = {
     {"%15s %10s\n", "NbhApp:", "nonworkingapp"},
     {"%21s %10s\t |  ", "Max waitTime:", "timeoutinsecond", shown::number},
     {"%15s %10s\n", " NbhData:", "nonworkingdata"},
-    {"%21s %10s\t |  ", "Rec:", "record", onOrOff},
-    {"%15s %10s\n", "Vm:", "voicemail", onOrOff},
+    {"%21s %10s\t |  ", "Rec:", "record", shown::onOrOff},
+    {"%15s %10s\n", "Vm:", "voicemail", shown::onOrOff},
     {"%21s %10s\n", "Strategy:", "strategy"},
     {"%22s %10s\n", "WellCome Greeting: ", "welcomegreeting"},
 };

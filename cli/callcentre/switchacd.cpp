@@ -10,7 +10,7 @@ constexpr Cell cells[] = {
     {"%10s:%10s\t |", "Overflow", "failover"},
     {"%15s %10s\n", "Strategy: ", "strategy", shown::orElse("round-robin")},
     {"%10s %10s\t |", "Ring Time : ", "ringtime", shown::number},
-    {"%15s %10s\n", "Extension Acd: ", "isextensionbasedacd", shown::flag("On", "Off")},
+    {"%15s %10s\n", "Extension Acd: ", "isextensionbasedacd", shown::onOrOff},
 };
 
 // `create` and `delete` append this word to every number.

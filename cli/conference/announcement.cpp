@@ -16,7 +16,7 @@ constexpr Option options[] = {
 };
 
 constexpr Cell cells[] = {
-    {"\t| %10s %5s\n", "Answer Mode:", "autolift", shown::flag("On", "Off")},
+    {"\t| %10s %5s\n", "Answer Mode:", "autolift", shown::onOrOff},
     {"%10s %5s\n", "name:", "name"},
     {"%10s %5s\n", "wavfilename:", "wavfilename"},
 };

@@ -81,7 +81,7 @@ constexpr Option options[] = {
 
 constexpr Cell cells[] = {
     {"%20s %5s\t|", "Access code:", "extension"},
-    {"%15s %4s\t|", "Send Sms:", "issent", shown::flag("ON", "OFF")},
+    {"%15s %4s\t|", "Send Sms:", "issent", shown::capitalOnOrOff},
     {"%19s %5s\n", "Description:", "data"},
     {"%20s %5s\t|", "Retry Interval:", "retryintervalinms", shown::number},
     {"%15s %4s\t|", "No. of Retry:", "noofretry", shown::number},
@@ -92,7 +92,7 @@ constexpr Cell cells[] = {
     {"%20s %10s\n", "Confirmation Path:", "confirmationwavfile"},
     {"%20s %10s\n", "Sms Text:", "smstext"},
     {"%20s %10s\n", "Url:", "url"},
-    {"%20s %10s\n", "Fly Mode:", "record", shown::flag("ON", "OFF")},
+    {"%20s %10s\n", "Fly Mode:", "record", shown::capitalOnOrOff},
     {"%20s %10s\n", "Noans Smstry:", "noanssmstry", shown::number},
     {"%20s %10s\n", "Sms Config:", "codebluesentsmsconfig", {.whenNull = "0", .rewrite = shownSmsMode}},
     {"%20s %10s\n", "emailid:", "configemailid"},

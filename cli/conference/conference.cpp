@@ -21,7 +21,7 @@ std::string hiddenPin(std::string_view pin) {
 constexpr Cell cells[] = {
     {"%20s %10s\t | ", "conference num:", "extension"},
     {"%14s %5s\n", "password:", "confpwd", shown::through(hiddenPin)},
-    {"%20s %10s\t |", "Video Conf:", "videocall", shown::flag("On", "Off")},
+    {"%20s %10s\t |", "Video Conf:", "videocall", shown::onOrOff},
     {"%15s %5s\n", "did:", "did_number"},
     {"%20s %10s\n\n", "Conference Mode:", "conferencemode", shown::flag("Mute", "Audible")},
 };

@@ -63,7 +63,7 @@ std::string memberGroupCreate(Sql& db, std::string_view code, std::string_view n
 
 std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words) {
     const std::string& code = words[2];
-    const std::string value = option.word == "groupname" ? join({words.begin() + 4, words.end()}, " ") : words[4];
+    const std::string value = option.word == "groupname" ? words.restAsTyped(4) : words[4];
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }

@@ -51,9 +51,8 @@ std::string RadioNet::create(const Words& words) {
     if (words.size() < 4) {
         return "error-radionet command use: radionet create 'code' 'description'\n";
     }
-    return change({.log = "Exception at radioNetCreate Error: "}, [&](Sql& db) {
-        return radioNetCreate(db, words[2], join({words.begin() + 3, words.end()}, " "));
-    });
+    return change({.log = "Exception at radioNetCreate Error: "},
+                  [&](Sql& db) { return radioNetCreate(db, words[2], words.restAsTyped(3)); });
 }
 
 std::string RadioNet::read(const Words& words) {
@@ -68,9 +67,8 @@ std::string RadioNet::update(const Words& words) {
     if (words.size() < 5 || !words.is(3, "description")) {
         return "error-radionet command use: radionet update 'code' description 'value/reset'\n";
     }
-    return change({.log = "Exception at radioNetUpdate Error: "}, [&](Sql& db) {
-        return radioNetUpdate(db, words[2], words[3], join({words.begin() + 4, words.end()}, " "));
-    });
+    return change({.log = "Exception at radioNetUpdate Error: "},
+                  [&](Sql& db) { return radioNetUpdate(db, words[2], words[3], words.restAsTyped(4)); });
 }
 
 std::string RadioNet::delete_(const Words& words) {

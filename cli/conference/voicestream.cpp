@@ -21,7 +21,7 @@ constexpr Cell cells[] = {
     {"%15s %20s\t |", "Server Code:", "servercode"},
     {"%15s %20s\n", "Url:", "serverurl"},
     {"%15s %20s\t |", "Description:", "description"},
-    {"%15s %8s\n", "Enabled:", "isenable", shown::flag("On", "Off")},
+    {"%15s %8s\n", "Enabled:", "isenable", shown::onOrOff},
 };
 
 std::string voiceStreamCreate(Sql& db, std::string_view code, std::string_view url) {

@@ -133,6 +133,13 @@ ContactParts splitContact(std::string_view contact) {
     return {firstVariable.size() > 1 ? firstVariable[1] : "", std::string(contact.substr(bracket + 1))};
 }
 
+bool insertSwitchAgent(Sql& apps, std::string_view name, std::string_view contact, int maxNoAnswer) {
+    return apps.execute(
+               "INSERT INTO agents (name, system, type, contact, status, state, max_no_answer)"
+               " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', $3)",
+               name, contact, maxNoAnswer) > 0;
+}
+
 namespace callcenter {
 
 ConsoleCommand agentAdd(std::string_view agent) {

@@ -48,6 +48,9 @@ struct ContactParts {
 // A contact without variables in brackets is all dial string, and has the call timeout 30.
 ContactParts splitContact(std::string_view contact);
 
+// Enters an available agent in the switch's own table, without its console. False when no row was written.
+bool insertSwitchAgent(Sql& apps, std::string_view name, std::string_view contact, int maxNoAnswer);
+
 namespace callcenter {
 
 ConsoleCommand agentAdd(std::string_view agent);

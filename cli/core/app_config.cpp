@@ -117,16 +117,6 @@ bool appConfig::clicommandalarm() const {
     return clicommandalarm_;
 }
 
-std::string appConfig::getRluCode(std::string_view number) const {
-    Sql db = getDbConnection();
-    return getRluCode(db, number);
-}
-
-std::string appConfig::getVirtualip(std::string_view rlucode) const {
-    Sql db = getDbConnection();
-    return getVirtualip(db, rlucode);
-}
-
 std::string appConfig::getRluCode(Sql& db, std::string_view number) {
     return lookUp(db, "SELECT rlucode FROM pbx.extensions WHERE extension = $1", number,
                   "Exception in rlucode at appConfig : ");

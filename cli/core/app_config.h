@@ -61,9 +61,6 @@ public:
     bool clicommandalarm() const;
 
     // The line unit of a number, and a line unit's virtual address; empty when there is none.
-    std::string getRluCode(std::string_view number) const;
-    std::string getVirtualip(std::string_view rlucode) const;
-    // The same on the caller's connection to the main database.
     static std::string getRluCode(Sql& db, std::string_view number);
     static std::string getVirtualip(Sql& db, std::string_view rlucode);
 

@@ -73,6 +73,10 @@ constexpr Shown through(std::string (*rewrite)(std::string_view stored)) {
 }
 
 inline constexpr Shown number = orElse("0");
+inline constexpr Shown onOrOff = flag("On", "Off");
+inline constexpr Shown capitalOnOrOff = flag("ON", "OFF");
+inline constexpr Shown smallOnOrOff = flag("on", "off");
+inline constexpr Shown trueOrFalse = flag("TRUE", "FALSE");
 
 }  // namespace shown
 

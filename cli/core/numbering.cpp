@@ -20,6 +20,17 @@ std::string alreadyInUse(std::string_view number, std::string_view kind) {
     return fmt::format("Number: {} Type: {} already in use", number, kind);
 }
 
+std::optional<std::string> createServiceNumber(Sql& db, std::string_view number, std::string_view kind) {
+    NumberClaim claim(db, number);
+    if (const auto& holder = claim.inUseAs()) {
+        return alreadyInUse(number, *holder);
+    }
+    db.execute("INSERT INTO pbx.extensions (extension, extension_type, data) VALUES ($1, $2, 'pbxservice')", number,
+               kind);
+    claim.commit();
+    return std::nullopt;
+}
+
 void resetRoutingRow(Sql& db, std::string_view number) {
     tables::routingRows.remove(db, number);
     db.execute("INSERT INTO pbx.didmapping (ext_number) VALUES ($1)", number);

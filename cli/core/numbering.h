@@ -26,6 +26,9 @@ private:
 // The usual refusal of a number that is not free, without a line feed.
 std::string alreadyInUse(std::string_view number, std::string_view kind);
 
+// Makes the number of a feature or alarm code, which has no routing row. The refusal, when the number is not free.
+std::optional<std::string> createServiceNumber(Sql& db, std::string_view number, std::string_view kind);
+
 // Gives a new number its one routing row, in place of any that an earlier holder left behind.
 void resetRoutingRow(Sql& db, std::string_view number);
 

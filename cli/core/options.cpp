@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "core/checks.h"
+#include "core/tables.h"
 
 namespace trelvon {
 
@@ -20,6 +21,10 @@ SqlValue as::onOff(std::string_view typed) {
 
 std::string_view emptyOnReset(std::string_view value) {
     return isReset(value) ? "" : value;
+}
+
+std::optional<std::string> storedTenant(Sql& db, std::string_view code) {
+    return isReset(code) ? "" : tables::tenants.get(db, code, "id");
 }
 
 std::string Option::valueIn(const Words& words, std::size_t first) const {

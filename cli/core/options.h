@@ -35,6 +35,10 @@ constexpr Reset resetsTo(std::string_view stored) {
 // The same for a value that is stored by hand.
 std::string_view emptyOnReset(std::string_view value);
 
+// What a column that names a tenant stores for its code: its id, or the empty text for `reset`. Nothing when there is
+// no such tenant.
+std::optional<std::string> storedTenant(Sql& db, std::string_view code);
+
 // In a refusal, {option} stands for the option's word as its table spells it, and {value} for the value as typed.
 struct Check {
     bool (*accepts)(std::string_view typed);

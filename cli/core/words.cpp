@@ -40,16 +40,16 @@ bool Words::isOneOf(std::size_t index, std::initializer_list<std::string_view> c
     return index < size() && trelvon::isOneOf(words_[index], choices);
 }
 
+std::string Words::restAsTyped(std::size_t first) const {
+    return first < size() ? join(std::span(words_).subspan(first), " ") : "";
+}
+
 std::string Words::restWithBlank(std::size_t first) const {
-    std::string text;
-    for (std::size_t index = first; index < size(); ++index) {
-        text.append(words_[index]).append(" ");
-    }
-    return text;
+    return first < size() ? restAsTyped(first) + ' ' : "";
 }
 
 std::string Words::rest(std::size_t first) const {
-    return trim(restWithBlank(first));
+    return trim(restAsTyped(first));
 }
 
 }  // namespace trelvon

@@ -31,7 +31,9 @@ public:
     bool is(std::size_t index, std::string_view word) const;
     bool isOneOf(std::size_t index, std::initializer_list<std::string_view> choices) const;
 
-    // The words from `first` to the last, each followed by a blank.
+    // The words from `first` to the last, with a blank between them.
+    std::string restAsTyped(std::size_t first) const;
+    // The same, with a blank behind the last as well.
     std::string restWithBlank(std::size_t first) const;
     // The same, trimmed.
     std::string rest(std::size_t first) const;

@@ -30,14 +30,7 @@ std::string codeGernate(Sql& db, std::string_view number, std::string_view type)
     if (!codeTypes.has(db, type)) {
         return fmt::format("error - invalid codetype: {}", type);
     }
-    NumberClaim claim(db, number);
-    if (const auto& kind = claim.inUseAs()) {
-        return alreadyInUse(number, *kind);
-    }
-    db.execute("INSERT INTO pbx.extensions (extension, extension_type, data) VALUES ($1, $2, 'pbxservice')", number,
-               type);
-    claim.commit();
-    return fmt::format("code {}-> {} define", type, number);
+    return createServiceNumber(db, number, type).value_or(fmt::format("code {}-> {} define", type, number));
 }
 
 std::string featureCodeList(Sql& db, std::string_view type) {

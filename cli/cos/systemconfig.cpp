@@ -17,17 +17,14 @@ std::string shownRingTone(std::string_view stored) {
     return tone ? toUpper(tone->word) : std::string(stored);
 }
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
-constexpr Shown capitalOnOrOff = shown::flag("ON", "OFF");
-
 constexpr Cell misscallCells[] = {
-    {"%19s %11s\t |", "Is Dial:", "ismisscalldial", capitalOnOrOff},
+    {"%19s %11s\t |", "Is Dial:", "ismisscalldial", shown::capitalOnOrOff},
     {"%20s %10s\t |", "Redial Interval: ", "misscallredialinterval", shown::number},
     {"%15s %5s\n", "Start Time: ", "starttime"},
     {"%20s %10s\t |", "Redial Count: ", "misscallredialcount", shown::number},
     {"%20s %10s\t |", "Dialdefault Number: ", "misscalldialdefaultnumber"},
     {"%15s %5s\n", "End Time: ", "endtime"},
-    {"%20s %10s\t |", "Dialfirst Caller: ", "ismisscalldialfirstcaller", capitalOnOrOff},
+    {"%20s %10s\t |", "Dialfirst Caller: ", "ismisscalldialfirstcaller", shown::capitalOnOrOff},
     {"%20s %10s\t |", "No.Ofold Daydial: ", "noofoldday_misscalldial", shown::number},
     {"%15s %5s\n", "Dial Prefix: ", "misscalldialprefix"},
     {"%20s %10s\n", "Dial MaxDigit: ", "misscalldialmaxdigit", shown::number},
@@ -53,7 +50,7 @@ constexpr Cell qlvCells[] = {
 };
 
 constexpr Cell rtpStreamCells[] = {
-    {"%20s %10s\n", "Allow RtpStream: ", "alllowrtpstream", onOrOff},
+    {"%20s %10s\n", "Allow RtpStream: ", "alllowrtpstream", shown::onOrOff},
 };
 
 constexpr Cell systemDefaultCells[] = {
@@ -63,10 +60,10 @@ constexpr Cell systemDefaultCells[] = {
 };
 
 constexpr Cell cmsCells[] = {
-    {"%15s %10s\t |", "cmsnorepeat: ", "cmsnorepeat", onOrOff},
-    {"%20s %10s\n", "cmsownext: ", "cmsownext", onOrOff},
+    {"%15s %10s\t |", "cmsnorepeat: ", "cmsnorepeat", shown::onOrOff},
+    {"%20s %10s\n", "cmsownext: ", "cmsownext", shown::onOrOff},
     {"%15s %10s\t |", "cmsmaxdigit: ", "cmsmaxdigit", shown::number},
-    {"%20s %10s\n", "duplicatecms: ", "isduplicatecms", onOrOff},
+    {"%20s %10s\n", "duplicatecms: ", "isduplicatecms", shown::onOrOff},
 };
 
 struct Section {

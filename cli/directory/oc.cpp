@@ -186,7 +186,7 @@ std::string operatorUpdateTenant(Sql& db, Sql& apps, std::string_view name, std:
     if (!landing) {
         return noSuchOperator(name);
     }
-    const auto id = isReset(tenant) ? "" : tables::tenants.get(db, tenant, "id");
+    const auto id = storedTenant(db, tenant);
     if (!id) {
         return fmt::format("tenant code: {} does not exists\n", tenant);
     }

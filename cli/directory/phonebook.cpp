@@ -170,7 +170,7 @@ std::string phonebook::update(const Words& words) {
     if (!option) {
         return updateUsage();
     }
-    const std::string value = join({words.begin() + 5, words.end()}, " ");
+    const std::string value = words.restAsTyped(5);
     return change({.log = "Exception at phonebookUpdate Error: ", .reply = "\n"},
                   [&](Sql& db) { return phonebookUpdate(db, toInt(words[2]), words[3], *option, value); });
 }

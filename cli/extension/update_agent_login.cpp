@@ -16,10 +16,8 @@ bool setStatus(Sql& db, SqlText agents, std::string_view number, bool signsIn) {
 }
 
 bool addAgent(Update& update, std::string_view number) {
-    return update.apps.execute(
-               "INSERT INTO agents (name, system, type, contact, status, state, max_no_answer)"
-               " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', 10)",
-               number, agentContact(update.db, number)) > 0;
+    constexpr int maxNoAnswer = 10;
+    return insertSwitchAgent(update.apps, number, agentContact(update.db, number), maxNoAnswer);
 }
 
 void updateAgentDb(Update& update, std::string_view number, bool signsIn) {

@@ -29,7 +29,7 @@ constexpr Setter setters[] = {
 
 std::string updateName(Update& update, const std::string& number) {
     constexpr std::string_view log = "On updateName {0}";
-    const std::string name = valueOfManyWords(update.words);
+    const std::string name = update.words.restAsTyped(4);
     const std::string outcome = fmt::format("update Name for extension {} -> {}\n", number, name);
     return attemptLogging(log, fmt::format("-error failed to update name for extension-{}\n", number), [&] {
         if (!tables::extensions.set(update.db, number, "name", emptyOnReset(name))) {

@@ -99,8 +99,7 @@ std::string updateTenantCode(Update& update, const std::string& number) {
             return noSuchExtension(number);
         }
         const std::string& code = update.value();
-        const auto id =
-            isReset(code) ? "" : update.lookUpOnce([&] { return tables::tenants.get(update.db, code, "id"); });
+        const auto id = update.lookUpOnce([&] { return storedTenant(update.db, code); });
         if (!id) {
             return fmt::format("{}= {} does not exists\n", update.option(), code);
         }

@@ -47,10 +47,7 @@ bool agentStepSucceeds(const std::function<void()>& step) {
 void existagent(Sql& apps, std::string_view number) {
     const std::string contact = agentContact(number);
     if (!switchAgents.set(apps, number, "contact", contact)) {
-        apps.execute(
-            "INSERT INTO agents (name, system, type, contact, status, state, max_no_answer)"
-            " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', 0)",
-            number, contact);
+        insertSwitchAgent(apps, number, contact, 0);
     }
 }
 

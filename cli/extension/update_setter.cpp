@@ -28,12 +28,6 @@ std::string attemptLogging(std::string_view log, std::string_view reply, const s
     }
 }
 
-std::string valueOfManyWords(const Words& words) {
-    std::string value = words.restWithBlank(4);
-    value.pop_back();
-    return value;
-}
-
 Refusal checkOnOffWord(const Words& words) {
     if (isOnOrOff(words[4])) {
         return std::nullopt;

@@ -28,9 +28,6 @@ std::string runSetter(Update& update, const std::string& number, const Setter& s
 // Like attempt(), with a log line in the form of SetterTexts.
 std::string attemptLogging(std::string_view log, std::string_view reply, const std::function<std::string()>& work);
 
-// Words 4 to the last, with the blanks between them as typed.
-std::string valueOfManyWords(const Words& words);
-
 // Refuses a word 4 that is neither `on` nor `off`.
 Refusal checkOnOffWord(const Words& words);
 

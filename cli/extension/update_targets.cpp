@@ -85,7 +85,7 @@ std::string updateExtMasterCLI(Update& update, const std::string& number) {
 }
 
 std::string updatePhoneStatus(Update& update, const std::string& number) {
-    const std::string status = valueOfManyWords(update.words);
+    const std::string status = update.words.restAsTyped(4);
     return attempt({.log = fmt::format("Exception in updating phoneStatus:{}error:", status)}, [&]() -> std::string {
         if (!isReset(status) && !phoneStatusCodes.has(update.db, status)) {
             return "";

@@ -32,14 +32,7 @@ std::string alarmCreate(Sql& db, std::string_view number, std::string_view type)
     if (!alarmTypes.has(db, type)) {
         return fmt::format("invalid alarmcode: {}", type);
     }
-    NumberClaim claim(db, number);
-    if (const auto& kind = claim.inUseAs()) {
-        return alreadyInUse(number, *kind);
-    }
-    db.execute("INSERT INTO pbx.extensions (extension, extension_type, data) VALUES ($1, $2, 'pbxservice')", number,
-               type);
-    claim.commit();
-    return fmt::format("alarmcode {}-> {} define", type, number);
+    return createServiceNumber(db, number, type).value_or(fmt::format("alarmcode {}-> {} define", type, number));
 }
 
 std::string alarmOverview(Sql& db, const Overview& overview) {

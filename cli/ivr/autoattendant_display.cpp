@@ -14,7 +14,7 @@ constexpr char listHeading[] = ":: :AutoAttendant Details:  ::\n\n\n";
 constexpr Cell cells[] = {
     {"%5s %5s\n", "Access Description: ", "access_desc"},
     {"%20s %10s\t |", "Extension: ", "extension"},
-    {"%15s %12s\t|", "Ivr Lang: ", "ivrlanguage", shown::flag("ON", "OFF")},
+    {"%15s %12s\t|", "Ivr Lang: ", "ivrlanguage", shown::capitalOnOrOff},
     {"%20s %10s\n", "Welcomefile Path: ", "welcomefile"},
     {"%20s %10s\t |", "Operator: ", "operator"},
     {"%15s %12s\t|", "Did Number: ", "did_number"},

@@ -33,7 +33,7 @@ constexpr Option options[] = {
 constexpr Cell cells[] = {
     {"%10s %10s\n", "Mode: ", "period"},
     {"%10s %10s\n", "Step: ", "step"},
-    {"%10s %10s\n", "IsActive: ", "isactive", shown::flag("On", "Off")},
+    {"%10s %10s\n", "IsActive: ", "isactive", shown::onOrOff},
     {"%10s %10s\n\n", "Sms: ", "smsdata"},
 };
 

@@ -149,8 +149,6 @@ constexpr Option options[] = {
     {"gatewaycontrollercode", "gatewaycontrollercode", knownController, resetsTo("")},
 };
 
-constexpr Shown onOrOff = shown::flag("on", "off");
-
 constexpr Cell cells[] = {
     {"%10s %s\n", "Gateway:", "gwcode"},
     {"%20s %5s\t | ", "Type:", "gwtype"},
@@ -163,33 +161,33 @@ constexpr Cell cells[] = {
     {"%20s %5s\t | ", "Tenant Code:", "tenant"},
     {"%20s %5s\n", "Caller Strip:", "callerstrip"},
     {"%20s %5s\t | ", "Group:", "gwgroup"},
-    {"%20s %5s\t | ", "Recording:", "isrecording", onOrOff},
+    {"%20s %5s\t | ", "Recording:", "isrecording", shown::smallOnOrOff},
     {"%20s %5s\n", "Destination Strip:", "numberstrip"},
-    {"%20s %5s\t |", "Qsig:", "qsig", onOrOff},
-    {"%21s %5s\t |", "Allow Time :", "allowextendtime", onOrOff},
+    {"%20s %5s\t |", "Qsig:", "qsig", shown::smallOnOrOff},
+    {"%21s %5s\t |", "Allow Time :", "allowextendtime", shown::smallOnOrOff},
     {"%21s %5d\n", "Min Duration :", "minduration", shown::number},
     {"%20s %5d\t |", "Extend Duration:", "enhancedduration", shown::number},
     {"%21s %5d\t |", "Beep Interval :", "beepinterval", shown::number},
-    {"%21s %5s\n", "Nms Cac:", "nmscac", onOrOff},
+    {"%21s %5s\n", "Nms Cac:", "nmscac", shown::smallOnOrOff},
     {"%20s %5d\t |", "Gateway Efficiency:", "efficiencyper", shown::number},
     {"%21s %5d\t |", "Failover Maxtry:", "failovermaxtry", shown::number},
     {"%21s %5d\n", "Failover Try:", "failovertry", shown::number},
     {"%20s %5d\t |", "Priority:", "priority", shown::number},
-    {"%21s %5s\t |", "Peer to Peer:", "peertopeer", onOrOff},
+    {"%21s %5s\t |", "Peer to Peer:", "peertopeer", shown::smallOnOrOff},
     {"%21s %5s\n", "Codec :", "codec"},
     {"%20s %5s\t |", "Dial Prefix :", "prefix"},
     {"%21s %5s\t |", "Max Out Digit:", "maxoutdigit", shown::number},
     {"%21s %5s\n", "GatewayControllerCode:", "gatewaycontrollercode"},
     {"%19s %5s\n", "Dailplan:", "dialstring", shown::through(shownDialString)},
     {"%19s %5s\n", "Fail Isdn Cause:", "failoverisdncause"},
-    {"%10s %5s\n", "Handle Isdn Cause :", "handleisdncause", onOrOff},
+    {"%10s %5s\n", "Handle Isdn Cause :", "handleisdncause", shown::smallOnOrOff},
     {"%19s %5s\n", "FailOver Number:", "failovernumber"},
     {"%19s %5s\n", "Cac Bandwidth:", "cac_bandwidth", shown::number},
     {"%25s %5s\n ", "Gateway Testing CLI :", "gatewaytestingcli"},
     {"%s %5s\n", "Gateway Testing Number :", "gatewaytestingnumber"},
     {"%25s %5s\n", "Failover Ext Timeout :", "ext_failover_timeout", shown::number},
-    {"%25s %5s\n", "Toll Free :", "tollfree", onOrOff},
-    {"%25s %5s\n", "dtmf tone :", "allowdtmftone", onOrOff},
+    {"%25s %5s\n", "Toll Free :", "tollfree", shown::smallOnOrOff},
+    {"%25s %5s\n", "dtmf tone :", "allowdtmftone", shown::smallOnOrOff},
     {"%25s %5s\n", "CLI Prefix :", "cliprefix"},
 };
 
@@ -259,7 +257,7 @@ std::string gatewayUpdateTenant(Sql& db, std::string_view code, std::string_view
     if (!gateways.has(db, code)) {
         return fmt::format("Gateway: {} does not exists\n", code);
     }
-    const auto id = isReset(tenant) ? "" : tables::tenants.get(db, tenant, "id");
+    const auto id = storedTenant(db, tenant);
     if (!id) {
         return fmt::format("tenant code: {} does not exists\n", tenant);
     }

@@ -24,7 +24,7 @@ constexpr Cell cells[] = {
     {"%15s %10s\n", "Gateway Controller: ", "gatewaycode"},
     {"%20s %10s\t |", "Call limit: ", "channellimit"},
     {"%15s %10s\n", "Description: ", "description"},
-    {"%20s %10s\n\n", "Rcoc: ", "rcoc", shown::flag("On", "Off")},
+    {"%20s %10s\n\n", "Rcoc: ", "rcoc", shown::onOrOff},
 };
 
 std::string gatewaycontrollerCreate(Sql& db, const Words& words) {

@@ -6,7 +6,6 @@
 namespace trelvon {
 namespace {
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
 constexpr Shown enabledOrNot = shown::flag("Enabled", "Disabled");
 constexpr Shown orNull = shown::orElse("null");
 
@@ -18,29 +17,29 @@ constexpr Cell cells[] = {
     {"%16s %20s\n", "param:", "gwparam", orNull},
     {"%15s %20s\t | ", "CliBaseRouting:", "isclibaserouting", enabledOrNot},
     {"%16s %20s\n", "Out GwGroup:", "outboundgroupgw"},
-    {"%15s %20s\t | ", "Recording:", "isrecording", onOrOff},
+    {"%15s %20s\t | ", "Recording:", "isrecording", shown::onOrOff},
     {"%16s %20s (0-disable)\n", "Cut time(s):", "cuttime", shown::number},
     {"%15s %20s\t |", "Number Strip:", "numberstrip"},
-    {"%17s %20s\n", "Qsig:", "qsig", onOrOff},
+    {"%17s %20s\n", "Qsig:", "qsig", shown::onOrOff},
     {"%15s %20s\t |", "Tenant Code:", "tenant"},
     {"%15s %20s\n", "Allow Inboundcos:", "inboundcos"},
     {"%15s %20s\t |", "Gateway Did:", "did"},
     {"%17s %20s\n", "Max Channel:", "maxchannel", shown::number},
-    {"%15s %20s\t |", "Peer to Peer:", "peertopeer", onOrOff},
+    {"%15s %20s\t |", "Peer to Peer:", "peertopeer", shown::onOrOff},
     {"%17s %20s\n", "Codec:", "codec"},
-    {"%15s %20s\t |", "rfa:", "restrictfeatureaccess", onOrOff},
+    {"%15s %20s\t |", "rfa:", "restrictfeatureaccess", shown::onOrOff},
     {"%17s %20s\n", "Caller Strip:", "callerstrip"},
     {"%15s %20s\t |", "Ringback Tone:", "ringbacktone"},
-    {"%17s %20s\n", "Ring Ready:", "ringready", shown::flag("on", "off")},
+    {"%17s %20s\n", "Ring Ready:", "ringready", shown::smallOnOrOff},
     {"%15s %20s\t |", "Outbound Cos:", "outboundcos"},
-    {"%17s %20s\n", "Acr:", "anonymous_call_rejection", onOrOff},
+    {"%17s %20s\n", "Acr:", "anonymous_call_rejection", shown::onOrOff},
     {"%12s %16s\t |", "Max CallerLimit:", "maxcallerdigit", shown::number},
     {"%15s %20s\n", "Custom Destination:", "customdestination"},
-    {"%15s %15s\t |", "DNIBased Routing:", "dnibasedrouting", onOrOff},
+    {"%15s %15s\t |", "DNIBased Routing:", "dnibasedrouting", shown::onOrOff},
     {"%15s %13s\n", "gatewaycontrollercode:", "gatewaycontrollercode"},
-    {"%15s %14s\t |", "Handle Isdn Cause:", "handleisdncause", onOrOff},
-    {"%17s %20s\n", "misscallredial:", "misscallredial", onOrOff},
-    {"%15s %10s", "nameupdatewithcaller:", "namereplacewithcaller", onOrOff},
+    {"%15s %14s\t |", "Handle Isdn Cause:", "handleisdncause", shown::onOrOff},
+    {"%17s %20s\n", "misscallredial:", "misscallredial", shown::onOrOff},
+    {"%15s %10s", "nameupdatewithcaller:", "namereplacewithcaller", shown::onOrOff},
 };
 
 std::string noSuchGateway(std::string_view typedWord) {

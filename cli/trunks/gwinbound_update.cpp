@@ -103,7 +103,7 @@ std::string inboundGatewayUpdate(Sql& db, std::string_view code, const Option& o
 }
 
 std::string inboundGatewayTenantUpdate(Sql& db, std::string_view code, std::string_view tenant) {
-    const auto id = isReset(tenant) ? "" : tables::tenants.get(db, tenant, "id");
+    const auto id = storedTenant(db, tenant);
     if (!id) {
         return fmt::format("tenant: {} does not exists\n", tenant);
     }

@@ -9,7 +9,7 @@ using tables::lineUnits;
 constexpr Cell cells[] = {
     {"%15s %s\n", "Rlu Code: ", "rlucode"},  {"%s %s\n", "Rlu GatewayIp: ", "ipaddress"},
     {"%15s %s\n", "Rlu Ip: ", "virtualip"},  {"%15s %s\n", "Mac Id: ", "macid"},
-    {"%15s %s\n", "Location: ", "location"}, {"%15s %s\n", "Rlu Status: ", "rlustatus", shown::flag("On", "Off")},
+    {"%15s %s\n", "Location: ", "location"}, {"%15s %s\n", "Rlu Status: ", "rlustatus", shown::onOrOff},
     {"%15s %s\n", "From Ip: ", "fromip"},    {"%15s %s", "To Ip: ", "toip"},
 };
 

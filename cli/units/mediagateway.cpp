@@ -62,14 +62,12 @@ std::string hiddenPassword(std::string_view stored) {
     return stored.empty() ? "" : mask;
 }
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
-
 constexpr Cell cells[] = {
     {"%12s %10s\t |", "Id : ", "id"},
     {"%15s %10s\n", "Type : ", "type"},
-    {"%15s %10s\t |", "Rsu : ", "isrsu", onOrOff},
+    {"%15s %10s\t |", "Rsu : ", "isrsu", shown::onOrOff},
     {"%15s %10s\n", "Ip Address: ", "ip"},
-    {"%15s %10s\t |", "Active : ", "active", onOrOff},
+    {"%15s %10s\t |", "Active : ", "active", shown::onOrOff},
     {"%15s %10s\n", "Description : ", "description"},
     {"%15s %10s\t |", "Ports : ", "noofport"},
     {"%15s %10s\n", "Url : ", "url"},

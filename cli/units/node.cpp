@@ -44,7 +44,7 @@ constexpr Cell cells[] = {
     {"%20s %15s\n", "Server Code:", "servercode"},
     {"%20s %15s\t |", "Ip Address:", "ipaddress"},
     {"%20s %15s\t |", "Net Mask:", "netmask"},
-    {"%20s %15s\n", "IsPrimary:", "isprimary", shown::flag("ON", "OFF")},
+    {"%20s %15s\n", "IsPrimary:", "isprimary", shown::capitalOnOrOff},
     {"%20s %15s\t |", "BroadCast:", "broadcast"},
     {"%20s %15s\t |", "Gateway:", "gateway"},
     {"%20s %15s\n", "RLU Code:", "rlucode"},

@@ -12,7 +12,7 @@ constexpr Cell cells[] = {
     {"%s %s\n", "Profile Name: ", "profile_name"},
     {"%14s %s\n", "Server Code: ", "servercode"},
     {"%14s %s\n", "Priority: ", "priority", shown::number},
-    {"%14s %s", "Isprimary: ", "isprimary", shown::flag("On", "Off")},
+    {"%14s %s", "Isprimary: ", "isprimary", shown::onOrOff},
 };
 
 bool isPriority(std::string_view typed) {

@@ -69,7 +69,6 @@ constexpr Option options[] = {
     {"localrecording", "localrecording", as::onOff, switchWord},
 };
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
 constexpr Shown timeOfDay = shown::orElse("~");
 
 constexpr Cell cells[] = {
@@ -79,14 +78,14 @@ constexpr Cell cells[] = {
     {"%20s %10s\t |", "Limits: ", "limits", shown::number},
     {"%23s %15s\t |", "Virtual Ip: ", "vertualip"},
     {"%23s %10s\n", "Time Zone: ", "timezone"},
-    {"%20s %10s\t |", "Active: ", "active", onOrOff},
+    {"%20s %10s\t |", "Active: ", "active", shown::onOrOff},
     {"%23s %15s\t |", "Ip: ", "ip"},
     {"%23s %s", "Day-Time: ", "fromtime", timeOfDay},
     {"%s%s\n", "-", "totime", timeOfDay},
     {"%20s %10s\t |", "Sip Port: ", "sipport", shown::number},
     {"%23s %15s\t |", "ContactNumber: ", "contactnumber"},
     {"%23s %10s\n", "Recording Mode: ", "recordingmode", shown::number},
-    {"%20s %10s", "Local Recording: ", "localrecording", onOrOff},
+    {"%20s %10s", "Local Recording: ", "localrecording", shown::onOrOff},
 };
 
 constexpr Cell recorderCells[] = {
@@ -115,7 +114,8 @@ std::string resourceCreate(Sql& db, const Kind& kind, const Words& words) {
 std::string resourceList(Sql& db) {
     std::vector<std::vector<std::string>> entries;
     for (const Row& row : db.query("SELECT resourcetypecode, resourcetype, active FROM pbx.m_resourceservers")) {
-        entries.push_back({row.text("resourcetypecode"), row.text("resourcetype"), onOrOff.textOf(row, "active")});
+        entries.push_back(
+            {row.text("resourcetypecode"), row.text("resourcetype"), shown::onOrOff.textOf(row, "active")});
     }
     constexpr Listing layout{.entry = "%8d- %5s (%7s, %5s)",
                              .perLine = 3,

@@ -9,14 +9,12 @@ using tables::lineUnits;
 constexpr char listHeading[] = "List of Rlu code: \n\n";
 constexpr char noUnit[] = "No rlu detail exists";
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
-
 constexpr Cell cells[] = {
     {"%23s %10s\n", "Ip Address: ", "ipaddress"},
     {"%23s %10s\n", "Virtual Ip: ", "virtualip"},
-    {"%20s %10s\n", "CurrentServer Control: ", "ctrlwithcurrentserver", onOrOff},
+    {"%20s %10s\n", "CurrentServer Control: ", "ctrlwithcurrentserver", shown::onOrOff},
     {"%23s %10s\n", "Current Status: ", "currentstatus"},
-    {"%23s %10s\n", "Rlu Status: ", "rlustatus", onOrOff},
+    {"%23s %10s\n", "Rlu Status: ", "rlustatus", shown::onOrOff},
     {"%23s %10s\n", "Mac Id: ", "macid"},
     {"%23s %10s\n", "Location: ", "location"},
     {"%23s %10s\n", "From ip: ", "fromip"},

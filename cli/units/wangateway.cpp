@@ -26,15 +26,13 @@ constexpr Option options[] = {
     {"active", "active", as::onOff, switchWord},
 };
 
-constexpr Shown onOrOff = shown::flag("On", "Off");
-
 constexpr Cell cells[] = {
     {"%15s %20s\t |", "Code:", "code"},
     {"%15s %20s\n", "Router Id:", "routerid"},
     {"%15s %20s\t |", "WAN IP:", "wanip"},
     {"%15s %20s\n", "Gateway IP:", "gatewayip"},
-    {"%15s %20s\t |", "Availability:", "availability", onOrOff},
-    {"%15s %20s\n", "Active:", "active", onOrOff},
+    {"%15s %20s\t |", "Availability:", "availability", shown::onOrOff},
+    {"%15s %20s\n", "Active:", "active", shown::onOrOff},
 };
 
 std::string wanGatewayCreate(Sql& db, std::string_view code, std::string_view router, std::string_view ip) {

@@ -18,7 +18,7 @@ constexpr Option options[] = {
 constexpr Cell cells[] = {
     {"%15s %5s\n", "Code: ", "code"},
     {"%15s %5s\n", "Designation: ", "description"},
-    {"%15s %5s", "Active: ", "active", shown::flag("ON", "OFF")},
+    {"%15s %5s", "Active: ", "active", shown::capitalOnOrOff},
 };
 
 std::string noSuchDesignation(std::string_view code) {

@@ -32,18 +32,18 @@ constexpr Cell accountCells[] = {
     {rightCell, "Email Id : ", "emailid"},
     {leftCell, "Extension : ", "contactno"},
     {"%20s %10s\n", "Active : ", "enabled", shown::through(shownEnabled)},
-    {leftCell, "Send Sms : ", "cansendsms", shown::flag("On", "Off")},
+    {leftCell, "Send Sms : ", "cansendsms", shown::onOrOff},
 };
 
 constexpr Cell agentCells[] = {
-    {leftCell, "IsonDemand:", "isondemand", shown::flag("ON", "OFF")},
+    {leftCell, "IsonDemand:", "isondemand", shown::capitalOnOrOff},
     {rightCell, "MaxnoAns : ", "maxnoanswer", shown::number},
     {leftCell, "RejectDelay : ", "rejectdelaytime", shown::number},
     {rightCell, "WrapTime : ", "wrapuptime", shown::number},
     {leftCell, "BusyDelay : ", "busydelaytime", shown::number},
     {rightCell, "NoAnsDelay : ", "noanswerdelaytime", shown::number},
     {leftCell, "CallTime Out : ", "calltimeout", shown::number},
-    {rightCell, "AutoAns : ", "autoans", shown::flag("ON", "OFF")},
+    {rightCell, "AutoAns : ", "autoans", shown::capitalOnOrOff},
 };
 
 std::string randomUuid() {

@@ -19,7 +19,7 @@ constexpr Option options[] = {
 constexpr Cell cells[] = {
     {"%15s %7s\t |", "Code:", "code"},
     {"%13s %7s\n", "Description:", "description"},
-    {"%15s %7s", "Enabled:", "active", shown::flag("On", "Off")},
+    {"%15s %7s", "Enabled:", "active", shown::onOrOff},
 };
 
 std::string userGroupCreate(Sql& users, std::string_view code, std::string_view description) {

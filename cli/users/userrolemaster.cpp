@@ -30,7 +30,7 @@ constexpr Cell cells[] = {
     {"%15s %s\n", "Short-Code Id: ", "id"},
     {"%15s %s\n", "Short Code: ", "shortcode"},
     {"%15s %s\n", "Description: ", "description"},
-    {"%15s %s\n", "Active Status: ", "enabled", shown::flag("ON", "OFF")},
+    {"%15s %s\n", "Active Status: ", "enabled", shown::capitalOnOrOff},
     {"%15s %s", "Star: ", "star"},
 };
 
