@@ -42,7 +42,7 @@ CREATE TABLE IF NOT EXISTS pbx.m_rlufailovergateway (
     failovergateway text
 );
 
--- Which node serves which SIP profile.
+-- Which nodes serve a remote line unit; profile_name holds the code of the unit.
 CREATE TABLE IF NOT EXISTS pbx.m_profilemapping (
     profilemappingcode text PRIMARY KEY,
     profile_name       text,
