@@ -106,13 +106,13 @@ std::string createNumber(Creation& creation, const std::string& number) {
     return createPlainNumber(creation, number, customReplies);
 }
 
-std::vector<std::string> numbersToCreate(const Kind& kind, const std::string& operand) {
+std::vector<std::string> numbersToCreate(const Kind& kind, const std::string& operand, const Numbers& numbers) {
     if (kind.is(Kind::code)) {
         return {operand};
     }
     const bool dropsDashes =
         (kind.creator == Family::phone && kind.word != "dialplan") || kind.creator == Family::groupCall;
-    return dropsDashes ? listWithoutDashes(Numbers(operand)) : Numbers(operand).list();
+    return dropsDashes ? listWithoutDashes(numbers) : numbers.list();
 }
 
 bool hasItsOperand(const Kind& kind, const Words& words) {
@@ -125,7 +125,7 @@ std::string extension::create(const Words& words) {
     if (words.size() < 4 || words[2].empty()) {
         return usage;
     }
-    const Numbers numbers(words[2]);
+    const Numbers numbers(words[2], {.largeBounds = true});
     if (numbers.isMalformed()) {
         return badExtensionRange;
     }
@@ -136,13 +136,13 @@ std::string extension::create(const Words& words) {
     if (!hasItsOperand(*kind, words)) {
         return std::string(kind->usage);
     }
-    if (const auto refusal = numbers.refusal(badExtensionRange); refusal && !kind->is(Kind::code)) {
-        return *refusal;
+    if (numbers.isTooWide() && !kind->is(Kind::code)) {
+        return std::string(rangeTooWideReply);
     }
     return change({}, [&](Sql& db) {
         Creation creation(db, *kind, words);
         std::string replies;
-        for (const std::string& number : numbersToCreate(*kind, words[2])) {
+        for (const std::string& number : numbersToCreate(*kind, words[2], numbers)) {
             replies += createNumber(creation, number);
         }
         if (kind->is(Kind::reloads)) {

@@ -112,6 +112,13 @@ private:
         return remove(number, kind_.is(Kind::deletedAsTyped) ? storedType() : kind_.word);
     }
 
+    // A softfax is stored in the case typed, so it is looked for in that case as well as in lower case.
+    bool deleteRow(std::string_view number) {
+        const std::string_view asCreated = kind_.is(Kind::createdAsTyped) ? std::string_view(words_[3]) : storedType();
+        return db_.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type IN ($2, $3)", number,
+                           storedType(), asCreated) > 0;
+    }
+
     std::string remove(std::string_view number, std::string_view label, std::string_view subtype = "") {
         const Replies& replies = *std::ranges::find(allReplies, kind_.deleter, &Replies::deleter);
         const auto line = [&](std::string_view reply) {
@@ -123,8 +130,7 @@ private:
             failure.verbReply = fmt::format("{} error-failed", number);
         }
         return attempt(failure, [&] {
-            if (db_.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number,
-                            storedType()) == 0) {
+            if (!deleteRow(number)) {
                 return line(replies.notFound);
             }
             const bool fileIsGone = !kind_.owns.file || removal_.removeFile(number, verbLog);

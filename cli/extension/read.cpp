@@ -67,7 +67,7 @@ std::string extension::read(const Words& words) {
     if (words.orEmpty(2).empty()) {
         return "error-extension command use: extension read 'extension-number/range/all'\n";
     }
-    const Numbers numbers(words[2]);
+    const Numbers numbers(words[2], {.largeBounds = true});
     if (const auto refusal = numbers.refusal(badExtensionRange)) {
         return *refusal;
     }
