@@ -20,7 +20,9 @@ VARIANTS = os.environ.get("SWEEP_VARIANTS", "3")
 SEED = os.environ.get("SWEEP_SEED", "1")
 
 COMMAND_LOG = "pbx.t_trelvoncommandslog"
-NEVER_QUEUED = ("node ", "webmailuser create", "acd config", "system bookmark", "system applychanges")
+# The first use of dialcode or daymod makes its one row at once.
+NEVER_QUEUED = ("node ", "dialcode read", "daymod create", "webmailuser create", "acd config",
+                "system bookmark", "system applychanges")
 CHANGE_NOTHING = ("switch ", "alarm update", "alarmcode update")
 CHANGING = ("create", "add", "update", "delete")
 FIXTURES = ("main", "apps", "users", "hss", "write")
@@ -30,6 +32,10 @@ def form_of(words):
     """What makes a command differ from others in more than its values."""
     option = words[3].lower() if words[1] == "update" and len(words) > 3 else ""
     return words[0].lower(), words[1].lower(), option, len(words)
+
+
+def is_refused(step):
+    return step.lines and re.match(r"(?i)\W*(error|invalid)", step.lines[0] or "")
 
 
 def is_long_work(line):
@@ -55,8 +61,8 @@ class Sweep:
                 elif step.kind in FIXTURES and not step.argument.upper().startswith("SELECT"):
                     with suppress(Failure, OSError):  # It may build on a step that was left out.
                         play_step(installation, step)
-                elif step.kind == "" and not is_long_work(line := unescape(step.argument)):
-                    self._take(bench, step.place, line)
+                elif step.kind == "" and not is_refused(step) and not is_long_work(step.argument):
+                    self._take(bench, step.place, unescape(step.argument))
             self._wanted |= {(path.stem, verb) for verb in CHANGING if f"'{verb}'" in bench.send(f"{path.stem} ?")}
             bench.hang_up()
 
@@ -80,6 +86,7 @@ class Sweep:
         if changes or self._is_answered(words, effects):
             self._swept.add(form_of(words))
             self._check_variants(bench, place, words)
+        bench.rewind_counters()
         if changes:
             bench.send(line)
 

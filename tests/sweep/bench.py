@@ -12,7 +12,9 @@ from harness.installation import SETTINGS_FILES
 _PORT = 9001
 _PROMPT = b"[ODRA-KMPT]# "
 _JOURNALLED = ("main", "apps", "users")
-_KEPT_BY_TOOLS = ("var/log", "var/lib", "var/standins")
+_KEPT_BY_TOOLS = ("etc/passwd", "usr/bin", "var/log", "var/lib", "var/standins")
+_MARK = "DELETE FROM undo.journal; DELETE FROM undo.counters; INSERT INTO undo.counters TABLE undo.counters_now"
+_REWIND = "SELECT setval(counter, value, is_called) FROM (TABLE undo.counters EXCEPT TABLE undo.counters_now) AS moved"
 
 
 @dataclass
@@ -55,7 +57,7 @@ class Bench:
     def mark(self):
         """Makes the present state the one that try_out() returns to."""
         for kind in _JOURNALLED:
-            self.installation.sql(kind, "DELETE FROM undo.journal")
+            self.installation.sql(kind, _MARK)
         self._files = self._read_files()
         self._take_records()
 
@@ -63,6 +65,11 @@ class Bench:
         reply = self._enqueue(line) if queued else self.send(line)
         rows = [row for kind in _JOURNALLED for row in self.installation.sql(kind, "SELECT undo.take_back()")]
         return Effects(reply, [table for table, in rows], self._restore_files(), *self._take_records())
+
+    def rewind_counters(self):
+        """Gives back the ids that the tries since mark() have used up."""
+        for kind in _JOURNALLED:
+            self.installation.sql(kind, _REWIND)
 
     def _enqueue(self, line):
         settings = self.installation.root / SETTINGS_FILES["app.config"]
@@ -92,11 +99,11 @@ class Bench:
 
     def _read_files(self):
         root = self.installation.root
-        skipped = {str(root / name) for name in (*_KEPT_BY_TOOLS, "usr/bin")}
+        skipped = {str(root / name) for name in _KEPT_BY_TOOLS}
         files = {}
         for folder, folders, names in os.walk(root):
             folders[:] = [name for name in folders if f"{folder}/{name}" not in skipped]
-            files |= {(path := Path(folder, name)): path.read_bytes() for name in names}
+            files |= {(path := Path(folder, name)): path.read_bytes() for name in names if f"{folder}/{name}" not in skipped}
         return files
 
     def _restore_files(self):

@@ -1,6 +1,10 @@
 -- A journal of every changed row, so that a test can see what a command did, and take it back.
 CREATE SCHEMA undo;
 CREATE TABLE undo.journal (id serial, relation regclass, old_row text, new_row text);
+CREATE TABLE undo.counters (counter regclass, value bigint, is_called boolean);
+CREATE VIEW undo.counters_now AS
+    SELECT seqrelid::regclass, coalesce(last, seqstart), last IS NOT NULL
+    FROM pg_sequence, pg_sequence_last_value(seqrelid) AS last;
 
 CREATE FUNCTION undo.note() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
 BEGIN
