@@ -1,0 +1,51 @@
+"""The `console` examples of the README and the command reference, typed page by page on a fresh installation."""
+
+import re
+import unittest
+
+from harness import Installation, wait_until
+from harness.sandbox import CHECKOUT
+
+# A command after the shell's prompt is queued.
+SHELL_PROMPT = "ann.callserver@pbx # "
+
+
+def examples(page):
+    """Prompt, command and reply of each."""
+    for block in re.findall(r"^```console\n(.*?)^```", page.read_text(), re.M | re.S):
+        before, *parts = re.split(rf"^(> |{SHELL_PROMPT})(.*)\n", block, flags=re.M)
+        assert not before, f"{page.name}: no command gives {before!r}"
+        yield from zip(parts[::3], parts[1::3], parts[2::3])
+
+
+def as_seen(reply):
+    return re.sub(r"\x1b\[[\d;]*m", "", re.sub(r"[ \t]+(?=(\x1b\[[\d;]*m)*$)", "", reply, flags=re.M)).strip("\n")
+
+
+class DocsTest(unittest.TestCase):
+    maxDiff = None
+
+    def type_queued(self, installation, command):
+        """Answers as the shell does, once the service has caught up."""
+
+        def keys(state):
+            return installation.sql("main", f"SELECT outputfilename FROM pbx.t_trelvoncommandslog WHERE executed = '{state}'")
+
+        if command.startswith("system approval "):
+            command = "system approval " + keys("P")[0][0]
+        reply = installation.run(command, queued=True)
+        wait_until(lambda: not keys("N"), "the service")
+        return reply
+
+    def test_every_example_gives_its_reply(self):
+        for page in [CHECKOUT / "README.md", *sorted(CHECKOUT.glob("docs/*.md"))]:
+            if not (steps := list(examples(page))):
+                continue
+            with Installation() as installation:
+                if any(prompt == SHELL_PROMPT for prompt, _, _ in steps):
+                    installation.start("cliservice")
+                for prompt, command, expected in steps:
+                    with self.subTest(page=page.name, command=command):
+                        queued = prompt == SHELL_PROMPT
+                        reply = self.type_queued(installation, command) if queued else installation.run(command)
+                        self.assertEqual(as_seen(reply), as_seen(expected))
