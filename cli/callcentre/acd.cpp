@@ -83,9 +83,9 @@ std::string updateAcd(Sql& db, const std::string& number, const Words& words) {
 }
 
 // A number of any kind can be given a DID this way.
-std::string updateDid(Sql& db, const std::string& number, const Words& words) {
+std::string updateAcdDiD(Sql& db, const std::string& number, const Words& words) {
     return attempt(didFailure(number, words[4]),
-                   [&] { return kindOf(db, number) ? updateAcdDiD(db, number, words[4]) : notAvailable(number); });
+                   [&] { return kindOf(db, number) ? storeDidAndAnswer(db, number, words[4]) : notAvailable(number); });
 }
 
 std::string updateNightAcd(Sql& db, const std::string& number, const Words& words) {
@@ -115,7 +115,7 @@ struct Setting {
 
 constexpr Setting settings[] = {
     {"queue", updateAcd},
-    {"did", updateDid},
+    {"did", updateAcdDiD},
     {"nightmode", updateNightAcd},
     {"failover", updateAcdFailover},
 };

@@ -35,14 +35,6 @@ std::string attemptDelete(std::string_view number, const std::function<std::stri
                       work);
 }
 
-std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did) {
-    if (!storeDid(db, number, emptyOnReset(did))) {
-        const bool hasRow = tables::routingRows.has(db, number);
-        return fmt::format("\nNo update for {} did number {} {}", number, did, hasRow ? "update" : "updated");
-    }
-    return fmt::format("\n{} did number {} updated", number, did);
-}
-
 Failure didFailure(std::string_view number, std::string_view did) {
     return {.log = "Exception at updateAcdDiD Error:",
             .reply = fmt::format("failed : create {} did {}", number, did),

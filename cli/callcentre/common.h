@@ -22,7 +22,6 @@ bool insertNumber(Sql& db, std::string_view number, std::string_view kind);
 std::string acdGernate(Sql& db, std::string_view kind, const std::string& number, std::string_view suffix = "");
 std::string attemptDelete(std::string_view number, const std::function<std::string()>& work);
 
-std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did);
 Failure didFailure(std::string_view number, std::string_view did);
 
 struct QueueStatus {

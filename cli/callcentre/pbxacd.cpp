@@ -43,7 +43,7 @@ void writeDirectoryFile(const std::string& number, std::string_view domain) {
 
 // Creating a FIFO ACD number again brings back a file that has gone missing.
 std::string refuseAndRestore(const std::string& number, std::string_view kind, std::string_view domain) {
-    const std::string reply = fmt::format("Ext: {} Type: {} already in use\n", number, kind);
+    std::string reply = fmt::format("Ext: {} Type: {} already in use\n", number, kind);
     return attempt({.log = failureLogFor(number), .reply = reply}, [&] {
         if (equalsIgnoreCase(kind, "pbxacd") && !hasDirectoryFile(number)) {
             writeDirectoryFile(number, domain);
@@ -140,7 +140,7 @@ std::string PbxAcd::create(const Words& words) {
     }
     return change({.log = "Exception at Create Error: "}, [&](Sql& db) {
         const std::string domain = sipDomain();
-        const std::string replies = numbers.each([&](const std::string& number) {
+        std::string replies = numbers.each([&](const std::string& number) {
             if (domain.empty()) {
                 objlog.error("{}", noSipDomainReply);
                 return std::string(noSipDomainReply);
@@ -170,7 +170,7 @@ std::string PbxAcd::delete_(const Words& words) {
         return badRange;
     }
     return change({.log = "Exception at update Error: "}, [&](Sql& db) {
-        const std::string replies = numbers.each([&](const std::string& number) {
+        std::string replies = numbers.each([&](const std::string& number) {
             return attemptConnected(db, {.log = "Exception at pbxAcdDelete Error: ", .reply = "\n"},
                                     [&] { return pbxAcdDelete(db, number); });
         });

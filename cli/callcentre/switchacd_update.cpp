@@ -88,14 +88,14 @@ std::string updateOption(Sql& db, const std::string& number, const Option& optio
 }
 
 // A number of any kind can be given a DID this way.
-std::string updateDid(Sql& db, std::string_view number, std::string_view did) {
+std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did) {
     if (!kindOf(db, number)) {
         return notAvailable(number);
     }
     if (const std::string holder = getdidnumber(db, did); !holder.empty()) {
         return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
     }
-    return updateAcdDiD(db, number, did);
+    return storeDidAndAnswer(db, number, did);
 }
 
 struct Member {
@@ -107,13 +107,13 @@ struct Member {
 
 constexpr char tierLog[] = "SqlException at agentAddQueue Error:";
 
-bool agentCreate(Sql& apps, std::string_view name) {
+bool agentCreate(Sql& db, Sql& apps, std::string_view name) {
     try {
         return switchAgents.has(apps, name) ||
                apps.execute(
                    "INSERT INTO agents (name, system, type, contact, status, state, wrap_up_time)"
                    " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', 5)",
-                   name, agentContact(name)) > 0;
+                   name, agentContact(db, name)) > 0;
     } catch (const SqlError& error) {
         objlog.error("SqlException at agentCreate Error:{}", error.what());
         return false;
@@ -126,11 +126,11 @@ bool appendTier(Sql& apps, const Member& member) {
                         member.queue, member.name, position) > 0;
 }
 
-std::string addMember(Sql& apps, const Member& member) {
+std::string addMember(Sql& db, Sql& apps, const Member& member) {
     const Failure failure{.log = tierLog, .reply = fmt::format("Failed to add {}\n", member.title)};
     return attemptSql(failure, [&] {
         Transaction transaction(apps);
-        if (!agentCreate(apps, member.name)) {
+        if (!agentCreate(db, apps, member.name)) {
             return failure.reply;
         }
         const bool wasMember = isAgentQueue(apps, member.queue, member.name);
@@ -165,7 +165,7 @@ std::string updateAcdMember(Sql& db, Sql& apps, std::string_view number, const s
         return fmt::format("Error- queue not define for switchacd: {}\n", number);
     }
     const Member member{name, *queue, fmt::format("member: {} in Acd: {}", name, number)};
-    return adding ? addMember(apps, member) : deleteMember(apps, member);
+    return adding ? addMember(db, apps, member) : deleteMember(apps, member);
 }
 
 std::string updateMemberState(Sql& db, Sql& apps, std::string_view number, const Words& words) {
@@ -199,7 +199,7 @@ std::string switchacd::update(const Words& words) {
     }
     if (words.is(3, "did")) {
         return changeEach(numbers, failure, [&](Sql& db, const std::string& number) {
-            return attempt(didFailure(number, words[4]), [&] { return updateDid(db, number, words[4]); });
+            return attempt(didFailure(number, words[4]), [&] { return updateAcdDiD(db, number, words[4]); });
         });
     }
     const Option* option = findWord(options, words[3]);

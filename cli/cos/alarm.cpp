@@ -136,7 +136,7 @@ std::string deleteAlarmData(Sql& db, const Call& call, LocalTime moment) {
 }
 
 std::string deleteAlarm(Sql& db, const Call& call, LocalTime now) {
-    const std::string invalid = notDeleted(call, "due to invalid alarm");
+    std::string invalid = notDeleted(call, "due to invalid alarm");
     if (!nextOccurrence(call.time, now) || (call.isDated && !hasDateLength(call.date))) {
         return invalid;
     }

@@ -1,6 +1,6 @@
 #include "core/agents.h"
 #include "core/kit.h"
-#include "extension/update.h"
+#include "extension/update_replies.h"
 
 // Who is at an extension: its call-centre agent, and its login account.
 namespace trelvon {
@@ -58,7 +58,7 @@ void removeCustomerAccount(Sql& db, std::string_view number) {
 
 std::string releaseUser(Update& update, std::string_view number) {
     if (!tables::extensions.set(update.db, number, "assigneduser", "")) {
-        return "error-at extension update\n";
+        return noRowChanged;
     }
     removeCustomerAccount(update.db, number);
     if (tagging.set(update.apps, number, "loginid", "")) {
@@ -84,7 +84,7 @@ std::string assignUser(Update& update, std::string_view number, std::string_view
         return fmt::format("assigneduser= {} does not exists as type uc\n", name);
     }
     if (!tables::extensions.set(update.db, number, "assigneduser", name)) {
-        return "error-at extension update\n";
+        return noRowChanged;
     }
     if (!isOneOf(kind, {"phone", "fax", "agent", "softfax", "remoteuser"})) {
         return fmt::format(
@@ -93,14 +93,14 @@ std::string assignUser(Update& update, std::string_view number, std::string_view
             name);
     }
     tag(update.apps, number, name);
-    return fmt::format("assigneduser= {} updated successfully\n", name);
+    return optionUpdated("assigneduser", name);
 }
 
 std::string updateAssignUser(Update& update, const std::string& number) {
     return attempt({.log = "Exception at updateAssignedUser() Error:", .reply = "\n"}, [&] {
         const auto kind = kindOf(update.db, number);
         if (!kind) {
-            return fmt::format("extension= {} does not exsits\n", number);
+            return noSuchExtensionMisspelt(number);
         }
         return isReset(update.value()) ? releaseUser(update, number) : assignUser(update, number, *kind);
     });

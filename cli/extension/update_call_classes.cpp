@@ -30,8 +30,7 @@ constexpr ClassOption classes[] = {
 std::string updateExtCos(Update& update, const std::string& number, const ClassOption& option) {
     const std::string& mode = update.words[4];
     const std::string& name = update.words[5];
-    const std::string unchanged =
-        fmt::format("No Update extension:{} {} with {}:{}\n", number, mode, option.word, name);
+    std::string unchanged = fmt::format("No Update extension:{} {} with {}:{}\n", number, mode, option.word, name);
     return attempt({.log = fmt::format("error updateExtCos for {} message:", number), .reply = unchanged}, [&] {
         const SqlText column = equalsIgnoreCase(mode, "day") ? option.dayColumn : option.nightColumn;
         if (!isOneOf(mode, {"day", "night"}) ||

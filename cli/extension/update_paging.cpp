@@ -51,8 +51,7 @@ std::string updateExtensionGroupcode(Update& update, const std::string& number) 
 
 std::string updatePlayerName(Update& update, const std::string& number, SqlText column) {
     // Blanks in front of the name belong to it.
-    std::string name = update.words.restWithBlank(4);
-    name.pop_back();
+    const std::string name = update.words.restAsTyped(4);
     return attempt({.log = "Exception at updatePlayerName Error: "}, [&] {
         return extensions.set(update.db, number, column, emptyOnReset(name))
                    ? fmt::format("{}: {} updated for extension: {}", update.option(), name, number)

@@ -3,7 +3,7 @@
 #include "core/kit.h"
 #include "core/switch_console.h"
 #include "extension/proxy.h"
-#include "extension/update.h"
+#include "extension/update_setter.h"
 
 // `pwd TYPE PASSWORD`. Each setter is false when it found nothing to change, and throws when it fails.
 namespace trelvon {
@@ -93,12 +93,11 @@ std::string updatePassword(Update& update, const std::string& number) {
 }
 
 Refusal checkPassword(const Words& words) {
-    const std::string head = fmt::format("error-extension command use: extension update {} {}", words[2], words[3]);
     if (trim(words.orEmpty(5)).empty()) {
-        return head + " 'ivr/voicemail' 'password-xxxx'";
+        return usageHead(words) + " 'ivr/voicemail' 'password-xxxx'";
     }
     if (!findWord(types, words[4])) {
-        return fmt::format("{} :{} 'ivr/vm/sip' 'password-xxxx'", words[4], head);
+        return fmt::format("{} :{} 'ivr/vm/sip' 'password-xxxx'", words[4], usageHead(words));
     }
     return std::nullopt;
 }

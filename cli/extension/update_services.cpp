@@ -39,10 +39,6 @@ constexpr ServiceOption options[] = {
     {"fm", Operand::numericTarget, "follow me"},
 };
 
-std::string usageHead(const Words& words) {
-    return fmt::format("error-extension command use: extension update {} {}", words[2], words[3]);
-}
-
 Refusal checkDialClass(const Words& words) {
     const std::string usage = usageHead(words) + " 'std/local/intercom/isd' 'on/off'";
     if (words.size() < 6) {

@@ -28,12 +28,15 @@ std::string attemptLogging(std::string_view log, std::string_view reply, const s
     }
 }
 
+std::string usageHead(const Words& words) {
+    return fmt::format("error-extension command use: extension update {} {}", words[2], words[3]);
+}
+
 Refusal checkOnOffWord(const Words& words) {
     if (isOnOrOff(words[4])) {
         return std::nullopt;
     }
-    return fmt::format("{} :error-extension command use: extension update {} {} 'on/off'", words[4], words[2],
-                       words[3]);
+    return fmt::format("{} :{} 'on/off'", words[4], usageHead(words));
 }
 
 }  // namespace trelvon

@@ -28,6 +28,9 @@ std::string runSetter(Update& update, const std::string& number, const Setter& s
 // Like attempt(), with a log line in the form of SetterTexts.
 std::string attemptLogging(std::string_view log, std::string_view reply, const std::function<std::string()>& work);
 
+// How a usage text begins that repeats the number and the option as they were typed.
+std::string usageHead(const Words& words);
+
 // Refuses a word 4 that is neither `on` nor `off`.
 Refusal checkOnOffWord(const Words& words);
 

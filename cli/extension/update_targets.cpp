@@ -69,7 +69,7 @@ bool canBeMaster(Sql& db, std::string_view number) {
 
 std::string updateExtMasterCLI(Update& update, const std::string& number) {
     const std::string& master = update.value();
-    const std::string refusal =
+    std::string refusal =
         fmt::format("Fail to update MasterCli for ext:{} becoz of either not a valid extensiontype like {}\n", number,
                     masterKinds.c_str());
     try {

@@ -3,6 +3,7 @@
 import unittest
 
 from harness import Installation, wait_until
+from harness.failure import PATIENCE
 
 COMMAND_LOG = "pbx.t_trelvoncommandslog"
 
@@ -79,6 +80,29 @@ class ServiceTest(unittest.TestCase):
         self.sql(f"ALTER TABLE {COMMAND_LOG} DROP CONSTRAINT stuck")
         self.await_states("YY")
         self.assertEqual(self.installation.calls(), ["sipserver_bookmarks", "apply_changes"])
+
+    def test_a_service_that_is_killed_loses_no_command(self):
+        gate = self.installation.root / "usr/bin/apply_changes"
+        gate.unlink()
+        gate.write_text("#!/bin/sh\n[ -e killed ] || { touch killed; kill -9 $PPID; }\n")
+        gate.chmod(0o755)
+        self.add_command("system applychanges")
+        self.add_command("company create C1 Acme")
+        self.assertEqual(self.installation.start("cliservice").wait(PATIENCE), -9)
+        self.assertEqual(self.states(), "NN")
+
+        # Now it dies between executing the second command and recording it, so that one runs twice.
+        self.sql(f"BEGIN; SELECT FROM {COMMAND_LOG} WHERE id = 2 FOR UPDATE")
+        service = self.installation.start("cliservice")
+        self.await_log("Database updating:", times=2)
+        service.kill()
+        self.sql(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid(); COMMIT"
+        )
+        self.installation.start("cliservice")
+        self.await_states("YY")
+        self.assertEqual(self.sql("SELECT code FROM billing.m_company"), [("C1",)])
 
     def test_an_unreadable_command_is_recorded_as_a_failure(self):
         self.add_row("no cipher text")

@@ -9,7 +9,7 @@ import subprocess
 import termios
 import unittest
 
-from harness import Failure, Installation
+from harness import Failure, Installation, wait_until
 from harness.failure import PATIENCE, decode, encode
 
 UP, ERASE_LINE = "\x1b[A", "\x15"
@@ -81,6 +81,8 @@ class TerminalTest(ShellCase):
 
     def type(self, keys, until):
         """What the terminal shows from now up to the given text."""
+        # The editor shows its prompt a moment before it takes the keyboard, and until then the terminal eats control keys.
+        wait_until(lambda: not keys or not termios.tcgetattr(self.terminal)[3] & termios.ICANON, "the editor")
         os.write(self.keyboard, encode(keys))
         shown = b""
         while not shown.endswith(encode(until)):

@@ -158,7 +158,7 @@ def _write(installation, name, content):
     path.write_bytes(encode(content.text))
 
 
-def _play_step(installation, step):
+def play_step(installation, step):
     expected = Expected(step.lines)
     if step.kind == "write":
         _write(installation, step.argument, expected)
@@ -177,6 +177,6 @@ def play(steps):
     with Installation(hss=hss, private_network=private_network) as installation:
         for step in steps:
             try:
-                _play_step(installation, step)
+                play_step(installation, step)
             except (Failure, OSError, SyntaxError, ValueError) as error:  # Malformed XML is a SyntaxError.
                 yield f"{step}\n{textwrap.indent(str(error).rstrip(), '    ')}"

@@ -1,0 +1,81 @@
+"""One long-lived process while the things around it fail and come back, and several processes on the same numbers."""
+
+import subprocess
+import unittest
+from xml.etree import ElementTree
+
+from harness import Installation, network, wait_until
+from harness.failure import PATIENCE, decode
+from harness.tcp_client import PROMPT, Client
+
+KEY = "00112233445566778899aabbccddeeff"
+
+
+class FaultsTest(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
+
+    def connect(self):
+        self.installation.set("tcploginuser", "admin")
+        self.installation.set("tcploginpassword", "Sesame")
+        self.installation.start("trelvon")
+        wait_until(lambda: network.is_listening(9001), "the server")
+        self.client = Client().log_in()
+        self.addCleanup(self.client.socket.close)
+
+    def reply(self, line):
+        return decode(self.client.command(line.encode()).removesuffix(b"\n" + PROMPT))
+
+    def numbers(self):
+        return [number for (number,) in self.installation.sql("main", "SELECT extension FROM pbx.extensions ORDER BY 1")]
+
+    def test_each_database_stops_and_starts_again(self):
+        self.installation.serve("ims")
+        self.connect()
+        self.reply("extension create 1001 volte")
+        for database, line, while_down, afterwards in [
+            ("main", "gwinbound delete G1", "^-Err delete gateway:G1\n$", "^Inbound Gateway G1 not exist\n$"),
+            ("apps", "api update F1 apiname x", "^$", "^api updated with apiname: x $"),
+            ("users", "user create bob", "^$", "bob"),
+            ("hss", f"extension update 1001 kval {KEY} opcval {KEY} imsival 001010000000001", "^Failed to updateHSS", "^(?!Failed)."),
+        ]:
+            with self.subTest(database):
+                self.installation.database_down(database)
+                self.assertRegex(self.reply(line), while_down)
+                self.installation.database_up(database)
+                self.assertRegex(self.reply(line), afterwards)
+        self.assertEqual(self.installation.sql("users", "SELECT username FROM m_user"), [("bob",)])
+        self.assertEqual(self.installation.sql("hss", "SELECT extension_number FROM imsu"), [("1001",)])
+
+    def test_the_switch_the_directory_and_a_silent_service(self):
+        self.installation.serve("ims", status=None)
+        self.connect()
+
+        self.installation.standin("fs_cli", "down")
+        self.assertEqual(self.reply("useragent create 2001"), "\n")
+        self.installation.standin("fs_cli", "ok")
+        self.assertIn("successfully", self.reply("useragent create 2001"))
+
+        # Permissions would not hold root back.
+        away = self.installation.directory.rename(self.installation.root / "away")
+        self.assertEqual(self.reply("extension create 1001 volte"), "error-failed")
+        self.assertEqual(self.numbers(), [])
+        away.rename(self.installation.directory)
+        self.reply("extension create 1001 volte")
+        self.assertEqual(self.numbers(), ["1001"])
+
+        self.reply("extension delete 1001 volte")
+        self.assertEqual(self.numbers(), [])
+        self.assertIn("Exception at doUPdateHSSConnectionAction(b) for sip_user: 1001", self.installation.log())
+
+    def test_eight_processes_create_the_same_range(self):
+        creators = [self.installation.start("extension create 1000-1049 phone", stdout=subprocess.PIPE) for _ in range(8)]
+        replies = "".join(decode(creator.communicate(timeout=4 * PATIENCE)[0]) for creator in creators)
+        expected = [str(number) for number in range(1000, 1050)]
+
+        self.assertEqual(replies.count("already in use"), 7 * len(expected))
+        self.assertEqual(self.numbers(), expected)
+        for database, column in [("main", "ext_number FROM pbx.didmapping"), ("apps", "username FROM voicemail_prefs")]:
+            self.assertEqual([number for (number,) in self.installation.sql(database, f"SELECT {column} ORDER BY 1")], expected)
+        files = sorted(self.installation.directory.iterdir())
+        self.assertEqual([ElementTree.parse(file).find("user").get("id") for file in files], expected)
