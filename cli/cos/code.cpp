@@ -60,20 +60,27 @@ std::string coderead(Sql& db, std::string_view selector) {
 }
 
 std::string updateCodeDID(Sql& db, std::string_view number, std::string_view typedType, std::string_view did) {
-    if (!isOfType(db, number, "vmacs")) {
-        return wrongType(number, typedType);
+    try {
+        return isOfType(db, number, "vmacs") ? storeDidAndAnswer(db, number, did) : wrongType(number, typedType);
+    } catch (const SqlError&) {
+        return fmt::format("failed : create {} did {}", number, did);
     }
-    return storeDidAndAnswer(db, number, did);
 }
 
 std::string updateCodedenypasswordprmpt(Sql& db, std::string_view number, std::string_view type,
                                         std::string_view value) {
-    if (!isOfType(db, number, type) || !findWord(featureTypes, type, Case::exact)) {
-        return wrongType(number, type);
+    try {
+        if (!isOfType(db, number, type) || !findWord(featureTypes, type, Case::exact)) {
+            return wrongType(number, type);
+        }
+        const bool changed = tables::extensions.set(db, number, "denypwdprompt", isOn(value));
+        return fmt::format("\n{} update extension:{} denypasswordprompt:{}", changed ? "Sucefully" : "Failed to",
+                           number, value);
+    } catch (const SqlError&) {
+        std::string failed = fmt::format("-Err in updating denypasswordprompt for ext:{} value:{}", number, value);
+        objlog.error("{}", failed);
+        return failed;
     }
-    const bool changed = tables::extensions.set(db, number, "denypwdprompt", isOn(value));
-    return fmt::format("\n{} update extension:{} denypasswordprompt:{}", changed ? "Sucefully" : "Failed to", number,
-                       value);
 }
 
 std::string codedelete(Sql& db, std::string_view number, std::string_view type) {
@@ -110,21 +117,17 @@ std::string code::read(const Words& words) {
 }
 
 std::string code::update(const Words& words) {
+    const Failure failure{.log = "Exception at code update Error:", .reply = "-Err"};
     if (words.is(4, "denypasswordprompt")) {
         if (!isOnOrOff(words.orEmpty(5))) {
             return fmt::format("invalid command use: {}", promptForm);
         }
-        const std::string failed =
-            fmt::format("-Err in updating denypasswordprompt for ext:{} value:{}", words[2], words[5]);
-        return change(failureOf("code update", failed + ' ', failed),
-                      [&](Sql& db) { return updateCodedenypasswordprmpt(db, words[2], words[3], words[5]); });
+        return change(failure, [&](Sql& db) { return updateCodedenypasswordprmpt(db, words[2], words[3], words[5]); });
     }
     if (words.size() < 5 || !words.is(3, "vmacs")) {
         return fmt::format("invalid command use: code update 'code-number' vmacs 'did-number'\n {}", promptForm);
     }
-    const std::string failed = fmt::format("failed : create {} did {}", words[2], words[4]);
-    return change(failureOf("code update", "On updateCodeDID ", failed),
-                  [&](Sql& db) { return updateCodeDID(db, words[2], words[3], words[4]); });
+    return change(failure, [&](Sql& db) { return updateCodeDID(db, words[2], words[3], words[4]); });
 }
 
 std::string code::delete_(const Words& words) {

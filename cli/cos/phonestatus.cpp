@@ -16,13 +16,6 @@ constexpr Cell cells[] = {
     {"\t%7s-%15s", "filename", "confirmationwavfile"},
 };
 
-// Not trimmed: a status keeps a blank that was typed in front of it.
-std::string textFrom(const Words& words, std::size_t first) {
-    std::string text = words.restWithBlank(first);
-    text.pop_back();
-    return text;
-}
-
 std::string createPhoneStatus(Sql& db, std::string_view number, std::string_view status) {
     NumberClaim claim(db, number);
     if (const auto& kind = claim.inUseAs()) {
@@ -71,7 +64,7 @@ std::string phoneStatus::create(const Words& words) {
     const Failure failure{.log = fmt::format("Exception in creating phoneStatus:{},error:", words[2]),
                           .verbLog = "Exception at phonestatus create Error:",
                           .verbReply = "-Err"};
-    return change(failure, [&](Sql& db) { return createPhoneStatus(db, words[2], textFrom(words, 3)); });
+    return change(failure, [&](Sql& db) { return createPhoneStatus(db, words[2], words.restAsTyped(3)); });
 }
 
 std::string phoneStatus::read(const Words& words) {
@@ -93,7 +86,7 @@ std::string phoneStatus::update(const Words& words) {
     const Failure failure{.log = fmt::format("Exception in updating phoneStatus:{},error:", words[2]),
                           .verbLog = "Exception at phonestatus at update Error: ",
                           .verbReply = " error failed"};
-    return change(failure, [&](Sql& db) { return updatePhoneStatus(db, words[2], words[3], textFrom(words, 4)); });
+    return change(failure, [&](Sql& db) { return updatePhoneStatus(db, words[2], words[3], words.restAsTyped(4)); });
 }
 
 std::string phoneStatus::delete_(const Words& words) {
