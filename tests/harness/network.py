@@ -31,7 +31,12 @@ def make_private():
         # Without the right to do so, be root of a user namespace: that also opens ports 22 and 443.
         user, group = os.geteuid(), os.getegid()
         if libc.unshare(_CLONE_NEWUSER | _CLONE_NEWNET) != 0:
-            raise Failure(f"this test needs a network namespace: {os.strerror(ctypes.get_errno())}")
+            raise Failure(
+                f"this test needs a network namespace, and none could be made ({os.strerror(ctypes.get_errno())})."
+                " Run it as root with CAP_SYS_ADMIN, or as a user where user namespaces are allowed"
+                " (sysctl user.max_user_namespaces above 0, and kernel.unprivileged_userns_clone=1 where it exists)."
+                " A container or chroot that forbids both cannot run it: run the tests outside it"
+            )
         Path("/proc/self/setgroups").write_text("deny")
         Path("/proc/self/uid_map").write_text(f"0 {user} 1")
         Path("/proc/self/gid_map").write_text(f"0 {group} 1")
