@@ -27,19 +27,45 @@ constexpr Option options[] = {
     {"parentgroup", "parentgroup", resetsTo("")},
 };
 
-bool hasUnpairedQuote(std::string_view word) {
-    return std::ranges::count(word, '"') % 2 != 0;
+// The operands of a line that holds quotes, each quoted one with its blanks; nothing when a quote has no partner, or
+// does not stand against a blank or an end of the line, for the operands could then be told apart only by guessing.
+std::optional<std::vector<std::string>> typedOperands(std::string_view line) {
+    std::vector<std::string> operands;
+    for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;
+         at = line.find_first_not_of(' ', at)) {
+        const bool quoted = line[at] == '"';
+        const std::size_t end = quoted ? line.find('"', at + 1) : std::min(line.find(' ', at), line.size());
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view operand = quoted ? line.substr(at + 1, end - at - 1) : line.substr(at, end - at);
+        at = quoted ? end + 1 : end;
+        if (contains(operand, "\"") || (at < line.size() && line[at] != ' ')) {
+            return std::nullopt;
+        }
+        operands.emplace_back(operand);
+    }
+    return operands;
 }
 
-// Whether the quoting would put an operand in another's place.
-bool isGarbled(const Words& words) {
-    if (!words.isSplitAtQuotes()) {
-        return std::ranges::any_of(words, hasUnpairedQuote);
+struct NewGroup {
+    std::string code;
+    std::string name;
+    std::string parent;
+};
+
+// Nothing when the line does not name a code and a name.
+std::optional<NewGroup> newGroup(const Words& words) {
+    if (!contains(words.line(), "\"")) {
+        return words.size() < 4 ? std::nullopt
+                                : std::optional(NewGroup{words[2], words[3], std::string(words.orEmpty(4))});
     }
-    // An empty operand has vanished from the words, and shows only in the line.
-    const auto pieces = splitKeepingEmpty(words.line(), '"');
-    return split(words[0], ' ').size() > 2 || pieces[1].empty() || pieces[3].empty() || words[1].empty() ||
-           words[2].empty();
+    // The object word and the verb come first.
+    const auto operands = typedOperands(words.line());
+    if (!operands || operands->size() < 4 || (*operands)[2].empty() || (*operands)[3].empty()) {
+        return std::nullopt;
+    }
+    return NewGroup{(*operands)[2], (*operands)[3], operands->size() > 4 ? (*operands)[4] : ""};
 }
 
 std::string noSuchGroup(std::string_view code) {
@@ -126,13 +152,12 @@ bool MemberGroup::hasQuotedOperands(const Words& words) {
 }
 
 std::string MemberGroup::create(const Words& words) {
-    if (words.size() < 4 || isGarbled(words)) {
+    const auto group = newGroup(words);
+    if (!group) {
         return createUsage;
     }
-    const std::size_t code = words.isSplitAtQuotes() ? 1 : 2;
-    return change({.log = "Exception at memberGroupCreate Error: "}, [&](Sql& db) {
-        return memberGroupCreate(db, words[code], words[code + 1], words.size() > 4 ? words[code + 2] : "");
-    });
+    return change({.log = "Exception at memberGroupCreate Error: "},
+                  [&](Sql& db) { return memberGroupCreate(db, group->code, group->name, group->parent); });
 }
 
 std::string MemberGroup::update(const Words& words) {

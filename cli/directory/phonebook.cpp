@@ -4,8 +4,9 @@
 namespace trelvon {
 namespace {
 
-// The thirteen operands, with what stands before the first and behind the last.
-constexpr std::size_t piecesOfQuotedForm = 15;
+constexpr std::size_t quotedOperands = 13;
+
+constexpr char createUsage[] = "error-phonebook command use: phonebook create 'ext' 'createdby' 'firstname'";
 
 constexpr char deleteUsage[] = "error-phonebook command use: phonebook delete 'ext-no' 'createdby'";
 
@@ -82,14 +83,31 @@ std::string replaceEntry(Sql& db, SqlText insert, int number, std::string_view c
     return "phonebook created successfully\n";
 }
 
-std::string phonebookCreate(Sql& db, const Words& pieces) {
+// The thirteen operands as typed: each in quotes, not empty, and one blank from the next. The line split at quotes
+// cannot tell an empty operand or a second blank from a shift of the others.
+std::optional<std::vector<std::string>> typedOperands(std::string_view line) {
+    const std::vector<std::string> pieces = splitKeepingEmpty(line, '"');
+    if (pieces.size() != 2 * quotedOperands + 1) {
+        return std::nullopt;
+    }
+    std::vector<std::string> operands;
+    for (std::size_t at = 1; at < pieces.size() - 1; at += 2) {
+        if (pieces[at].empty() || (at > 1 && pieces[at - 1] != " ")) {
+            return std::nullopt;
+        }
+        operands.push_back(pieces[at]);
+    }
+    return operands;
+}
+
+std::string phonebookCreate(Sql& db, const std::vector<std::string>& operands) {
     constexpr SqlText insert =
         "INSERT INTO uc.m_ownphonebook (extension, createdby, updatedby, firstname, addressone, addresstwo, company,"
         " designation, phoneoffice, phonehome, mobilenumber, faxnumber, emailid)"
         " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
-    return replaceEntry(db, insert, toInt(pieces[1]), pieces[2], pieces[3], pieces[4], formDecoded(pieces[5]),
-                        formDecoded(pieces[6]), pieces[7], pieces[8], pieces[9], pieces[10], pieces[11], pieces[12],
-                        pieces[13]);
+    return replaceEntry(db, insert, toInt(operands[0]), operands[1], operands[2], operands[3], formDecoded(operands[4]),
+                        formDecoded(operands[5]), operands[6], operands[7], operands[8], operands[9], operands[10],
+                        operands[11], operands[12]);
 }
 
 std::string phonebookCreate1(Sql& db, const Words& words) {
@@ -130,16 +148,19 @@ std::string phonebookDelete(Sql& db, int number, std::string_view creator) {
 
 // A line of five words is the plain form, and every other reaches this verb split at quotes.
 std::string phonebook::create(const Words& words) {
-    const bool quoted = words.isSplitAtQuotes();
-    if (quoted && words.size() != piecesOfQuotedForm) {
-        return "error-phonebook command use: phonebook create 'ext' 'createdby' 'firstname'";
-    }
-    if (const std::string& number = words[quoted ? 1 : 2]; !isNumeric(number)) {
-        return notNumeric(number);
-    }
-    if (quoted) {
+    if (words.isSplitAtQuotes()) {
+        const auto operands = typedOperands(words.line());
+        if (!operands) {
+            return createUsage;
+        }
+        if (const std::string& number = operands->front(); !isNumeric(number)) {
+            return notNumeric(number);
+        }
         return change({.log = "Exception at phonebookCreate Error: ", .reply = "\n"},
-                      [&](Sql& db) { return phonebookCreate(db, words); });
+                      [&](Sql& db) { return phonebookCreate(db, *operands); });
+    }
+    if (!isNumeric(words[2])) {
+        return notNumeric(words[2]);
     }
     return change({.log = "Exception at phonebookCreate1 Error: ", .reply = "\n"},
                   [&](Sql& db) { return phonebookCreate1(db, words); });

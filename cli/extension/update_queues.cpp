@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/agents.h"
 #include "core/kit.h"
 #include "extension/update_replies.h"
@@ -44,30 +46,39 @@ bool agentStepSucceeds(const std::function<void()>& step) {
     return done;
 }
 
-void existagent(Sql& apps, std::string_view number) {
+// True when the agent is new.
+bool existagent(Sql& apps, std::string_view number) {
     const std::string contact = agentContact(number);
-    if (!switchAgents.set(apps, number, "contact", contact)) {
-        insertSwitchAgent(apps, number, contact, 0);
-    }
+    return !switchAgents.set(apps, number, "contact", contact) && insertSwitchAgent(apps, number, contact, 0);
 }
 
-void sendToSwitch(const ConsoleCommand& command, std::string_view logHead = "execute command for ") {
+ConsoleAnswer sendToSwitch(const ConsoleCommand& command, std::string_view logHead = "execute command for ") {
     objlog.debug("{}{}", logHead, command.text());
-    if (!executeCommand(command).delivered()) {
-        throw std::runtime_error("the switch did not get the command " + command.text());
-    }
+    return executeCommand(command);
 }
 
-void signOperator(const std::string& number, std::string_view landing, bool in) {
-    if (in) {
-        sendToSwitch({"callcenter_config agent set status {} 'Available'", number}, "execute command for");
-    } else {
-        sendToSwitch({"callcenter_config agent set status {} 'Logged Out'", number});
+// The switch refuses to add a tier that it has, and to delete one that it lacks: both leave what was asked.
+bool tierTaken(Sql& apps, std::string_view queue, std::string_view number, bool in) {
+    const ConsoleAnswer answer =
+        sendToSwitch({"callcenter_config tier {} {} {} 1 1", in ? "add" : "del", queue, number});
+    if (!answer.refused()) {
+        return answer.succeeded();
+    }
+    return apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, number) == in;
+}
+
+// False when the switch did not take the status or a tier.
+bool signOperator(Sql& apps, const std::string& number, std::string_view landing, bool in) {
+    const ConsoleAnswer status =
+        in ? sendToSwitch({"callcenter_config agent set status {} 'Available'", number}, "execute command for")
+           : sendToSwitch({"callcenter_config agent set status {} 'Logged Out'", number});
+    if (!status.succeeded()) {
+        return false;
     }
     const std::string queues[] = {"AS", "AV", "AT", "AR_" + number, "AB_" + number};
-    for (const std::string& queue : queues) {
-        sendToSwitch({"callcenter_config tier {} ACD_{}_{} {} 1 1", in ? "add" : "del", landing, queue, number});
-    }
+    return std::ranges::all_of(queues, [&](const std::string& queue) {
+        return tierTaken(apps, fmt::format("ACD_{}_{}", landing, queue), number, in);
+    });
 }
 
 std::string updateExtensionforopracd(Update& update, const std::string& number) {
@@ -84,11 +95,19 @@ std::string updateExtensionforopracd(Update& update, const std::string& number) 
         if (landings.empty()) {
             return fmt::format("extension= {} does not exsits in operator master\n", number);
         }
-        if (!agentStepSucceeds([&] { existagent(update.apps, number); })) {
+        bool isNewAgent = false;
+        if (!agentStepSucceeds([&] { isNewAgent = existagent(update.apps, number); })) {
             return noAgent();
         }
+        const bool in = update.words.is(4, "login");
         for (const std::string& landing : landings) {
-            signOperator(number, landing, update.words.is(4, "login"));
+            if (!signOperator(update.apps, number, landing, in)) {
+                // An agent that the switch never signed in would stand in its table as available.
+                if (isNewAgent) {
+                    switchAgents.remove(update.apps, number);
+                }
+                throw std::runtime_error(fmt::format("the switch did not sign {} {}", number, in ? "in" : "out"));
+            }
         }
         return fmt::format("command exec :extension: extension update {} opracd {} Successfully !! \n", number,
                            update.value());

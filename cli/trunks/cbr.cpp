@@ -56,7 +56,7 @@ std::string addWholeDayRule(Sql& db, std::string_view caller, std::string_view d
                        dayStart, dayEnd);
 }
 
-std::string cbradd(Sql& db, const Rule& rule) {
+std::string addRule(Sql& db, const Rule& rule) {
     if (rule.from.empty() || rule.to.empty()) {
         return addWholeDayRule(db, rule.caller, rule.destination);
     }
@@ -66,6 +66,16 @@ std::string cbradd(Sql& db, const Rule& rule) {
     return fmt::format("{} {} for {} [{}->{}]\n", rule.caller,
                        insert(db, rule) ? "Sucessfully created" : "Fail to create ", rule.destination, rule.from,
                        rule.to);
+}
+
+// Two creators for one caller would otherwise both pass the overlap test before either inserts. The lock is a
+// statement of its own, so that the test sees what the lock's last holder has committed.
+std::string cbradd(Sql& db, const Rule& rule) {
+    Transaction transaction(db);
+    db.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.clibasedrouting'), hashtext($1))", rule.caller);
+    std::string reply = addRule(db, rule);
+    transaction.commit();
+    return reply;
 }
 
 std::string cbrread(Sql& db, std::string_view caller) {

@@ -164,9 +164,13 @@ constexpr AgentSetting agentSettings[] = {
     {{"sippassword", "sippass"}},
 };
 
+// The status lives only in the switch, so what the switch did not take has not been done.
 std::string setAgentStatus(std::string_view login, std::string_view value) {
     const bool logsIn = equalsIgnoreCase(value, "login");
-    executeForAgent(login, callcenter::agentSet("status", login, logsIn ? "Available" : "Logged Out"));
+    if (!executeForAgent(login, callcenter::agentSet("status", login, logsIn ? "Available" : "Logged Out"))
+             .succeeded()) {
+        return "Error at status update for agent\n";
+    }
     return fmt::format("user: {} Status: {} updated successfylly\n", login, value);
 }
 

@@ -79,3 +79,19 @@ class FaultsTest(unittest.TestCase):
             self.assertEqual([number for (number,) in self.installation.sql(database, f"SELECT {column} ORDER BY 1")], expected)
         files = sorted(self.installation.directory.iterdir())
         self.assertEqual([ElementTree.parse(file).find("user").get("id") for file in files], expected)
+
+    def test_two_processes_create_rules_for_one_caller(self):
+        # A share lock on the table holds a creator at its insert, after its overlap test: without a lock of their
+        # own, both would pass the test.
+        waiting = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
+        self.installation.sql("main", "BEGIN; LOCK TABLE pbx.clibasedrouting IN SHARE MODE")
+        creators = [
+            self.installation.start(line, stdout=subprocess.PIPE)
+            for line in ["cbr create 5550100 2001", "cbr create 5550100 2002 09:00 10:00"]
+        ]
+        wait_until(lambda: self.installation.sql("main", waiting) == [("2",)], "both creators at a lock")
+        self.installation.sql("main", "COMMIT")
+        replies = sorted(decode(creator.communicate(timeout=PATIENCE)[0]) for creator in creators)
+
+        self.assertEqual([reply.split(" ", 2)[1] for reply in replies], ["Sucessfully", "can"], replies)
+        self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.clibasedrouting"), [("1",)])
