@@ -56,6 +56,42 @@ std::string aes128Ecb(Direction direction, std::string_view key, std::string_vie
     return output;
 }
 
+// As RFC 3629 has it: no overlong form, no surrogate, nothing beyond U+10FFFF.
+bool isUtf8(std::string_view bytes) {
+    const auto at = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    for (std::size_t start = 0; start < bytes.size();) {
+        const unsigned char lead = at(start);
+        std::size_t length = 1;
+        unsigned char lowest = 0x80;  // the bounds of the second byte
+        unsigned char highest = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            lowest = lead == 0xe0 ? 0xa0 : lowest;
+            highest = lead == 0xed ? 0x9f : highest;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            lowest = lead == 0xf0 ? 0x90 : lowest;
+            highest = lead == 0xf4 ? 0x8f : highest;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (length > 1) {
+            if (bytes.size() - start < length || at(start + 1) < lowest || at(start + 1) > highest) {
+                return false;
+            }
+            for (std::size_t next = start + 2; next < start + length; ++next) {
+                if ((at(next) & 0xc0) != 0x80) {
+                    return false;
+                }
+            }
+        }
+        start += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string sha1(std::string_view bytes) {
@@ -108,6 +144,17 @@ std::string aes128EcbEncrypt(std::string_view key, std::string_view plain) {
 std::string aes128EcbDecrypt(std::string_view key, std::string_view cipher) {
     require(!cipher.empty() && cipher.size() % aesBlockSize == 0, "the cipher text is not made of 16-byte blocks");
     return aes128Ecb(Direction::decrypt, key, cipher);
+}
+
+std::string aes128EcbEncryptText(std::string_view key, std::string_view text) {
+    require(isUtf8(text), "the text is not UTF-8");
+    return aes128EcbEncrypt(key, text);
+}
+
+std::string aes128EcbDecryptText(std::string_view key, std::string_view cipher) {
+    std::string text = aes128EcbDecrypt(key, cipher);
+    require(isUtf8(text), "the deciphered bytes are not UTF-8: the key is wrong or the cipher text is damaged");
+    return text;
 }
 
 std::string randomBytes(std::size_t count) {
