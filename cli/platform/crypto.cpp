@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -56,38 +57,55 @@ std::string aes128Ecb(Direction direction, std::string_view key, std::string_vie
     return output;
 }
 
-// As RFC 3629 has it: no overlong form, no surrogate, nothing beyond U+10FFFF.
+// The characters of RFC 3629 by their first byte. The bounds of the second byte rule out overlong forms, surrogates
+// and all beyond U+10FFFF; any further byte is a continuation.
+struct Utf8Form {
+    unsigned char firstLead;
+    unsigned char lastLead;
+    std::size_t length;
+    unsigned char lowestSecond = 0x80;
+    unsigned char highestSecond = 0xbf;
+};
+
+constexpr Utf8Form utf8Forms[] = {
+    {0x00, 0x7f, 1},
+    {0xc2, 0xdf, 2},
+    {0xe0, 0xe0, 3, 0xa0},
+    {0xe1, 0xec, 3},
+    {0xed, 0xed, 3, 0x80, 0x9f},
+    {0xee, 0xef, 3},
+    {0xf0, 0xf0, 4, 0x90},
+    {0xf1, 0xf3, 4},
+    {0xf4, 0xf4, 4, 0x80, 0x8f},
+};
+
+// Zero when the bytes do not begin with a whole character.
+std::size_t firstCharacterLength(std::string_view bytes) {
+    const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    const Utf8Form* form = std::ranges::find_if(utf8Forms, [&](const Utf8Form& candidate) {
+        return byte(0) >= candidate.firstLead && byte(0) <= candidate.lastLead;
+    });
+    if (form == std::end(utf8Forms) || bytes.size() < form->length) {
+        return 0;
+    }
+    if (form->length > 1 && (byte(1) < form->lowestSecond || byte(1) > form->highestSecond)) {
+        return 0;
+    }
+    for (std::size_t next = 2; next < form->length; ++next) {
+        if ((byte(next) & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    return form->length;
+}
+
 bool isUtf8(std::string_view bytes) {
-    const auto at = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
-    for (std::size_t start = 0; start < bytes.size();) {
-        const unsigned char lead = at(start);
-        std::size_t length = 1;
-        unsigned char lowest = 0x80;  // the bounds of the second byte
-        unsigned char highest = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            lowest = lead == 0xe0 ? 0xa0 : lowest;
-            highest = lead == 0xed ? 0x9f : highest;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            lowest = lead == 0xf0 ? 0x90 : lowest;
-            highest = lead == 0xf4 ? 0x8f : highest;
-        } else if (lead >= 0x80) {
+    while (!bytes.empty()) {
+        const std::size_t length = firstCharacterLength(bytes);
+        if (length == 0) {
             return false;
         }
-        if (length > 1) {
-            if (bytes.size() - start < length || at(start + 1) < lowest || at(start + 1) > highest) {
-                return false;
-            }
-            for (std::size_t next = start + 2; next < start + length; ++next) {
-                if ((at(next) & 0xc0) != 0x80) {
-                    return false;
-                }
-            }
-        }
-        start += length;
+        bytes.remove_prefix(length);
     }
     return true;
 }

@@ -47,7 +47,7 @@ TEST(Crypto, TheCipherOfATextTakesAndGivesOnlyUtf8) {
     }
     // A Latin-1 byte, a lone continuation, overlong forms, a surrogate, beyond U+10FFFF, cut short, broken off.
     for (const char* bytes : {"caf\xe9", "\x80", "\xc1\xbf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                              "\xf5\x80\x80\x80", "\xe2\x82", "\xe2\x28\xa1", "\xf0\x9d\x84"}) {
+                              "\xf5\x80\x80\x80", "\xe2\x82", "\xe2\x28\xa1", "\xe2\x82\x28", "\xf0\x9d\x84"}) {
         EXPECT_THAT([&] { aes128EcbEncryptText(key, bytes); }, failsWith("not UTF-8")) << toHex(bytes);
         const std::string cipher = aes128EcbEncrypt(key, bytes);
         EXPECT_THAT([&] { aes128EcbDecryptText(key, cipher); }, failsWith("not UTF-8")) << toHex(bytes);
