@@ -17,7 +17,7 @@ std::string cipherKey() {
 
 std::string encryptContains(std::string_view text) {
     try {
-        return text.empty() ? "" : toBase64(aes128EcbEncrypt(cipherKey(), text));
+        return text.empty() ? "" : toBase64(aes128EcbEncryptText(cipherKey(), text));
     } catch (const std::exception& error) {
         objlog.error("Error at encryptContains(); {}", error.what());
         throw;
@@ -25,7 +25,7 @@ std::string encryptContains(std::string_view text) {
 }
 
 std::string decryptContains(std::string_view cipherText) {
-    return cipherText.empty() ? "" : aes128EcbDecrypt(cipherKey(), fromBase64(cipherText));
+    return cipherText.empty() ? "" : aes128EcbDecryptText(cipherKey(), fromBase64(cipherText));
 }
 
 std::string encryptPassword(std::string_view text) {

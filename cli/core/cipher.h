@@ -7,7 +7,9 @@
 namespace trelvon {
 
 // AES-128 under the setting cipherpassphrase, as Base64; the empty text stays empty. Both throw while no passphrase
-// is set, and decryptContains also for a text that was not made with this one.
+// is set, and for bytes that are not UTF-8: encryptContains for the text it is given, decryptContains for what it
+// deciphers. decryptContains also throws for a text that is not Base64 or whose padding is wrong. So a text made
+// under another passphrase nearly always throws, but not always: a text that deciphers is no proof of the passphrase.
 std::string encryptContains(std::string_view text);
 std::string decryptContains(std::string_view cipherText);
 

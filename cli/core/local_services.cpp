@@ -16,14 +16,18 @@ std::chrono::milliseconds timeout(std::string_view setting) {
 
 }  // namespace
 
+HttpRequest withApiTimeouts(HttpRequest request) {
+    const appConfig& config = appConfig::getInstance();
+    request.connectTimeout = timeout(config.getApiconnecttimeout());
+    request.readTimeout = timeout(config.getApireadtimeout());
+    return request;
+}
+
 HttpRequest requestAbout(std::string_view number, std::string_view address) {
     if (number == "." || number == "..") {
         throw std::invalid_argument("this number would name another path");
     }
-    const appConfig& config = appConfig::getInstance();
-    return {.url = std::string(address) + encodePathSegment(number),
-            .connectTimeout = timeout(config.getApiconnecttimeout()),
-            .readTimeout = timeout(config.getApireadtimeout())};
+    return withApiTimeouts({.url = std::string(address) + encodePathSegment(number)});
 }
 
 }  // namespace trelvon

@@ -1,7 +1,7 @@
 #include "core/kit.h"
+#include "core/local_services.h"
 #include "extension/realtime_event.h"
 #include "extension/update.h"
-#include "platform/http.h"
 
 // Orders for a managed handset, which the realtime service delivers.
 namespace trelvon {
@@ -25,12 +25,11 @@ std::string executeProcessCommand(Update& update, const std::string& number, con
     const Failure failure{.log = fmt::format("Error Respond Code for Api:{}[{}] Error code:", eventAddress, event.name),
                           .reply = fmt::format("{} api execution Error\n", event.name)};
     return attempt(failure, [&] {
-        const long status =
-            sendRequest({.method = "POST",
-                         .url = eventAddress,
-                         .headers = {"Content-Type: application/json"},
-                         .body = websocketApidata{.topic = "mdm_" + number, .subTopic = event.name}.json()})
-                .status;
+        const HttpRequest request{.method = "POST",
+                                  .url = eventAddress,
+                                  .headers = {"Content-Type: application/json"},
+                                  .body = websocketApidata{.topic = "mdm_" + number, .subTopic = event.name}.json()};
+        const long status = sendRequest(withApiTimeouts(request)).status;
         objlog.debug("{} Respond Code for Api:{}[{}] Respons code:{}", status == 200 ? "Sucessfull" : "Failed",
                      eventAddress, event.name, status);
         return fmt::format("{} api execution {}\n", event.name, status == 200 ? "sucessfull" : "failed");

@@ -35,6 +35,7 @@ public:
         const std::string byTel = fmt::format("tel:{}", number_);
         const std::string bySip = fmt::format("sip:{}@{}", number_, domain_);
 
+        requireVisitedNetwork();
         addSubscription(keyIsOp);
         addPublicIdentity(byImsi, 1);
         linkToPrivateIdentity(byImsi, "");
@@ -52,6 +53,14 @@ private:
     Rows run(SqlText statement, const std::vector<SqlValue>& values) {
         objlog.debug("ExecutingQuery:[{}],Qry:{}", ++statements_, statement.c_str());
         return hss_.run(statement, values).rows;
+    }
+
+    // Its links would otherwise name no network, and the subscriber could not register. Two networks fail at the
+    // link that expects one.
+    void requireVisitedNetwork() {
+        if (!hss_.exists("SELECT 1 FROM visited_network WHERE identity = ?", domain_)) {
+            throw SqlError(fmt::format("there is no visited network {}", domain_));
+        }
     }
 
     void addSubscription(bool keyIsOp) {

@@ -2,6 +2,7 @@
 #include "core/directory_files.h"
 #include "core/kit.h"
 #include "core/switch_console.h"
+#include "extension/kinds.h"
 #include "extension/proxy.h"
 #include "extension/update_setter.h"
 
@@ -46,11 +47,18 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     return stored || hasFile;
 }
 
+// An IVR, a conference number or a remote user, among others, has no subscriber whose password the proxy could change.
+bool ownsSubscriber(std::string_view storedType) {
+    const Kind* kind = kindStoredAs(storedType);
+    return kind != nullptr && kind->owns.subscriber;
+}
+
 bool setSipPassword(Update& update, const std::string& number, const std::string& password) {
-    if (!tables::extensions.has(update.db, number)) {
+    const std::optional<std::string> storedType = tables::extensions.get(update.db, number, "extension_type");
+    if (!storedType) {
         return false;
     }
-    if (!update.config.getVoipGateway()) {
+    if (!update.config.getVoipGateway() || !ownsSubscriber(*storedType)) {
         return storeSipPassword(update, number, password);
     }
     if (!isProxyNumber(number) || !isProxyPassword(password)) {

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -54,6 +55,59 @@ std::string aes128Ecb(Direction direction, std::string_view key, std::string_vie
             "bad padding: the key is wrong or the cipher text is damaged");
     output.resize(size + lastSize);
     return output;
+}
+
+// The characters of RFC 3629 by their first byte. The bounds of the second byte rule out overlong forms, surrogates
+// and all beyond U+10FFFF; any further byte is a continuation.
+struct Utf8Form {
+    unsigned char firstLead;
+    unsigned char lastLead;
+    std::size_t length;
+    unsigned char lowestSecond = 0x80;
+    unsigned char highestSecond = 0xbf;
+};
+
+constexpr Utf8Form utf8Forms[] = {
+    {0x00, 0x7f, 1},
+    {0xc2, 0xdf, 2},
+    {0xe0, 0xe0, 3, 0xa0},
+    {0xe1, 0xec, 3},
+    {0xed, 0xed, 3, 0x80, 0x9f},
+    {0xee, 0xef, 3},
+    {0xf0, 0xf0, 4, 0x90},
+    {0xf1, 0xf3, 4},
+    {0xf4, 0xf4, 4, 0x80, 0x8f},
+};
+
+// Zero when the bytes do not begin with a whole character.
+std::size_t firstCharacterLength(std::string_view bytes) {
+    const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    const Utf8Form* form = std::ranges::find_if(utf8Forms, [&](const Utf8Form& candidate) {
+        return byte(0) >= candidate.firstLead && byte(0) <= candidate.lastLead;
+    });
+    if (form == std::end(utf8Forms) || bytes.size() < form->length) {
+        return 0;
+    }
+    if (form->length > 1 && (byte(1) < form->lowestSecond || byte(1) > form->highestSecond)) {
+        return 0;
+    }
+    for (std::size_t next = 2; next < form->length; ++next) {
+        if ((byte(next) & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    return form->length;
+}
+
+bool isUtf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = firstCharacterLength(bytes);
+        if (length == 0) {
+            return false;
+        }
+        bytes.remove_prefix(length);
+    }
+    return true;
 }
 
 }  // namespace
@@ -108,6 +162,17 @@ std::string aes128EcbEncrypt(std::string_view key, std::string_view plain) {
 std::string aes128EcbDecrypt(std::string_view key, std::string_view cipher) {
     require(!cipher.empty() && cipher.size() % aesBlockSize == 0, "the cipher text is not made of 16-byte blocks");
     return aes128Ecb(Direction::decrypt, key, cipher);
+}
+
+std::string aes128EcbEncryptText(std::string_view key, std::string_view text) {
+    require(isUtf8(text), "the text is not UTF-8");
+    return aes128EcbEncrypt(key, text);
+}
+
+std::string aes128EcbDecryptText(std::string_view key, std::string_view cipher) {
+    std::string text = aes128EcbDecrypt(key, cipher);
+    require(isUtf8(text), "the deciphered bytes are not UTF-8: the key is wrong or the cipher text is damaged");
+    return text;
 }
 
 std::string randomBytes(std::size_t count) {

@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include <crypt.h>
+#include <fmt/core.h>
 
 namespace trelvon {
 namespace {
@@ -37,6 +38,37 @@ TEST(Crypto, TheCipherAgreesWithOpenssl) {
     EXPECT_THAT([&] { aes128EcbDecrypt(md5("another"), cipher); }, failsWith("bad padding"));
     EXPECT_THAT([&] { aes128EcbDecrypt(key, cipher + 'x'); }, failsWith("16-byte blocks"));
     EXPECT_THAT([&] { aes128EcbEncrypt("short", "secret"); }, failsWith("16 bytes"));
+}
+
+TEST(Crypto, TheCipherOfATextTakesAndGivesOnlyUtf8) {
+    const std::string key = sha1("passphrase").substr(0, 16);
+    for (const char* text : {"", "Gr\u00fc\u00dfe", "\x7f", "\u20ac", "\U0001d11e", "\uffff", "\U0010ffff"}) {
+        EXPECT_EQ(aes128EcbDecryptText(key, aes128EcbEncryptText(key, text)), text) << text;
+    }
+    // A Latin-1 byte, a lone continuation, overlong forms, a surrogate, beyond U+10FFFF, cut short, broken off.
+    for (const char* bytes : {"caf\xe9", "\x80", "\xc1\xbf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                              "\xf5\x80\x80\x80", "\xe2\x82", "\xe2\x28\xa1", "\xe2\x82\x28", "\xf0\x9d\x84"}) {
+        EXPECT_THAT([&] { aes128EcbEncryptText(key, bytes); }, failsWith("not UTF-8")) << toHex(bytes);
+        const std::string cipher = aes128EcbEncrypt(key, bytes);
+        EXPECT_THAT([&] { aes128EcbDecryptText(key, cipher); }, failsWith("not UTF-8")) << toHex(bytes);
+    }
+}
+
+// Under another key the padding passes now and then; what it leaves is then almost never a text.
+TEST(Crypto, ACipherTextWhosePaddingPassesUnderAnotherKeyIsNoText) {
+    const std::string key = sha1("before").substr(0, 16);
+    const std::string otherKey = sha1("after").substr(0, 16);
+    std::string cipher;
+    for (int tried = 0; cipher.empty() && tried < 10'000; ++tried) {
+        const std::string candidate = aes128EcbEncryptText(key, fmt::format("Secret{}", tried));
+        try {
+            aes128EcbDecrypt(otherKey, candidate);
+            cipher = candidate;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_FALSE(cipher.empty());
+    EXPECT_THAT([&] { aes128EcbDecryptText(otherKey, cipher); }, failsWith("not UTF-8"));
 }
 
 TEST(Crypto, BcryptHashesAreSaltedAndVerify) {
