@@ -11,6 +11,7 @@
 #include "core/numbering.h"
 #include "core/numbers.h"
 #include "core/options.h"
+#include "core/stopping.h"
 #include "core/tables.h"
 #include "platform/text.h"
 // IWYU pragma: end_exports

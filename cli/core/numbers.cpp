@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/stopping.h"
 #include "platform/text.h"
 
 namespace trelvon {
@@ -57,6 +58,9 @@ std::vector<std::string> Numbers::list() const {
 std::string Numbers::each(const std::function<std::string(const std::string&)>& worker) const {
     std::string replies;
     for (const std::string& number : list()) {
+        if (leaveTheRest()) {
+            break;
+        }
         replies += worker(number);
     }
     return replies;

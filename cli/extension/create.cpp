@@ -143,6 +143,9 @@ std::string extension::create(const Words& words) {
         Creation creation(db, *kind, words);
         std::string replies;
         for (const std::string& number : numbersToCreate(*kind, words[2], numbers)) {
+            if (leaveTheRest()) {
+                break;
+            }
             replies += createNumber(creation, number);
         }
         if (kind->is(Kind::reloads)) {

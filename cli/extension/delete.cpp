@@ -61,6 +61,9 @@ public:
     std::string run() {
         std::string replies;
         for (const std::string& number : numbers()) {
+            if (leaveTheRest()) {
+                break;
+            }
             replies += deleteNumber(number);
         }
         if (kind_.deleter == Family::remoteUser) {

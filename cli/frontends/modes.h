@@ -16,7 +16,7 @@ int runShell(const DispatchTable& objectWords);
 // Serves command sessions on the loopback interface, and returns only when it cannot.
 int runTcpServer(const DispatchTable& objectWords);
 
-// Executes the queued commands, and returns only when app.config cannot be read.
+// Executes the queued commands, and returns when app.config cannot be read or the process is asked to stop.
 int runService(const DispatchTable& objectWords);
 
 }  // namespace trelvon

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include "core/cipher.h"
 #include "core/masking.h"
+#include "core/stopping.h"
 #include "frontends/common.h"
 #include "frontends/modes.h"
 #include "frontends/version.h"
@@ -20,6 +22,10 @@ using namespace std::chrono_literals;
 
 constexpr auto pauseAfterPoll = 1s;
 constexpr auto pauseAfterReconnect = 5s;
+constexpr auto lookForAStopEvery = 50ms;
+
+// Behind the error text of a command that the loss of the database cut short, once it has run whole.
+constexpr std::string_view ranAgainNote = " (ran again after the database was lost)";
 
 const Logger serviceLog("cliservice");
 
@@ -30,6 +36,8 @@ struct Execution {
     std::string starttime;
     std::string endtime;
     std::string errormesage = "no error";
+    // A connection to the database broke off, or could not be made, while the command ran: it may have stopped halfway.
+    bool lostDatabase = false;
 };
 
 std::string localTimeNow() {
@@ -58,8 +66,9 @@ void runCommand(const userSession& session, const std::string& command, Executio
     }
 }
 
-Execution execute(const DispatchTable& objectWords, const Row& row) {
+Execution execute(const DispatchTable& objectWords, const Row& row, const std::string& databaseUrl) {
     Execution execution{.id = row.text("id"), .starttime = localTimeNow()};
+    const ConnectionWatch watch(databaseUrl);
     const userSession session(objectWords, false, row.text("commandexecutedon_serverip"));
     try {
         runCommand(session, decryptContains(row.text("clicommand")), execution);
@@ -68,6 +77,7 @@ Execution execute(const DispatchTable& objectWords, const Row& row) {
         serviceLog.error("{}", execution.errormesage);
     }
     execution.endtime = localTimeNow();
+    execution.lostDatabase = watch.sawLoss();
     return execution;
 }
 
@@ -94,18 +104,19 @@ public:
                    .user = settings.get("jdbcuser"),
                    .password = settings.get("jdbcpassword")} {}
 
-    [[noreturn]] void run() {
+    // Until asked to stop.
+    void run() {
         getSwitchdbConnection();
-        for (;;) {
+        while (!askedToStop()) {
             if (isDbConnected()) {
                 executeTrelvon();
-                std::this_thread::sleep_for(pauseAfterPoll);
+                pause(pauseAfterPoll);
             } else {
                 serviceLog.debug("databse not connected");
                 getSwitchdbConnection();
                 serviceLog.debug("{}", dbConn ? "switch database connected ...waiting to connected"
                                               : "switch database still not connected ... Trying to connected");
-                std::this_thread::sleep_for(pauseAfterReconnect);
+                pause(pauseAfterReconnect);
             }
         }
     }
@@ -133,17 +144,41 @@ private:
         }
     }
 
+    static void pause(std::chrono::milliseconds length) {
+        for (auto waited = 0ms; waited < length && !askedToStop(); waited += lookForAStopEvery) {
+            std::this_thread::sleep_for(lookForAStopEvery);
+        }
+    }
+
     void executeTrelvon() {
         try {
             // This throws without a passphrase, when every row would be written off as unreadable.
             config_.getCipherpassphrase();
             for (const Row& row : oldestQueuedRow()) {
-                unrecorded_.push_back(execute(objectWords_, row));
+                keepForRecording(execute(objectWords_, row, address_.url));
             }
         } catch (const std::exception& error) {
             serviceLog.error("Exception in executeTrelvon :{}", error.what());
         }
         std::erase_if(unrecorded_, [&](const Execution& execution) { return record(*dbConn, execution); });
+    }
+
+    // Only a command that ran whole is recorded. The row of one that was cut short stays queued, to run again.
+    void keepForRecording(Execution execution) {
+        if (numbersWereLeft()) {
+            serviceLog.warn("Stopping: the rest of the command is left for the next start:{}", execution.maskedCommand);
+            return;
+        }
+        if (execution.lostDatabase) {
+            serviceLog.warn("The database was lost while the command ran, so it runs again:{}",
+                            execution.maskedCommand);
+            cutShortByTheDatabase_.insert(execution.id);
+            return;
+        }
+        if (cutShortByTheDatabase_.erase(execution.id) > 0) {
+            execution.errormesage += ranAgainNote;
+        }
+        unrecorded_.push_back(std::move(execution));
     }
 
     Rows oldestQueuedRow() {
@@ -162,8 +197,10 @@ private:
     const appConfig& config_ = appConfig::getInstance();
     const DatabaseAddress address_;
     std::optional<Sql> dbConn;
-    // Their rows still say "queued", but their commands must not run again.
+    // Their rows still say "queued", but their commands ran whole and must not run again.
     std::vector<Execution> unrecorded_;
+    // The rows whose commands ran only in part while the database was away.
+    std::set<std::string> cutShortByTheDatabase_;
 };
 
 std::optional<Properties> readConfig() {
@@ -175,15 +212,29 @@ std::optional<Properties> readConfig() {
     }
 }
 
+// On a stop the command at hand finishes its number, and the service ends.
+void stopOnSignals() {
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { askToStop(); };
+    // A system call that can be restarted goes on as if there had been no signal.
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+}
+
 }  // namespace
 
 int runService(const DispatchTable& objectWords) {
     std::signal(SIGPIPE, SIG_IGN);
+    stopOnSignals();
     std::cout << "cliservice started" << std::endl;
     startLogging("tavrocliservice.properties");
     serviceLog.debug("Cliservice version is :{}", trelvonversion);
     if (const auto settings = readConfig()) {
         cliservice(objectWords, *settings).run();
+        serviceLog.debug("cliservice stopped");
+        return 0;
     }
     serviceLog.debug("loading read config error");
     return 0;

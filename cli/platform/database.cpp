@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -62,12 +63,14 @@ void Database::connect() {
         return;
     }
     if (connectionError_) {
+        ConnectionWatch::reportLoss(address_.url);
         throw ConnectionError(*connectionError_);
     }
     try {
         open(address_);
         connected_ = true;
     } catch (const ConnectionError& error) {
+        ConnectionWatch::reportLoss(address_.url);
         connectionError_ = error.what();
         if (address_.onConnectionError) {
             address_.onConnectionError(*connectionError_);
@@ -78,7 +81,14 @@ void Database::connect() {
 
 Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values) {
     connect();
-    return send(statement, values);
+    try {
+        return send(statement, values);
+    } catch (const SqlError&) {
+        if (isBroken()) {
+            ConnectionWatch::reportLoss(address_.url);
+        }
+        throw;
+    }
 }
 
 std::vector<std::string> Database::firstCells(const Rows& rows) {
@@ -88,6 +98,26 @@ std::vector<std::string> Database::firstCells(const Rows& rows) {
         cells.push_back(row.texts().at(0));
     }
     return cells;
+}
+
+namespace {
+
+thread_local ConnectionWatch* innermostWatch = nullptr;
+
+}  // namespace
+
+ConnectionWatch::ConnectionWatch(std::string url) : url_(std::move(url)), outer_(innermostWatch) {
+    innermostWatch = this;
+}
+
+ConnectionWatch::~ConnectionWatch() {
+    innermostWatch = outer_;
+}
+
+void ConnectionWatch::reportLoss(const std::string& url) {
+    for (ConnectionWatch* watch = innermostWatch; watch != nullptr; watch = watch->outer_) {
+        watch->sawLoss_ = watch->sawLoss_ || watch->url_ == url;
+    }
 }
 
 Transaction::Transaction(Database& db) : db_(db), nested_(db.openTransactions_ > 0) {

@@ -139,11 +139,34 @@ private:
 
     virtual void open(const DatabaseAddress& address) = 0;
     virtual Result send(SqlText statement, std::span<const SqlValue> values) = 0;
+    // After a failed statement: whether the connection has broken off with it.
+    virtual bool isBroken() const = 0;
 
     DatabaseAddress address_;
     bool connected_ = false;
     std::optional<std::string> connectionError_;
     int openTransactions_ = 0;
+};
+
+// Tells whether a connection to one address, made by this thread while the watch lives, could not be opened or broke
+// off. The work done on such a connection may have stopped halfway.
+class ConnectionWatch {
+public:
+    explicit ConnectionWatch(std::string url);
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+    ~ConnectionWatch();
+
+    bool sawLoss() const { return sawLoss_; }
+
+private:
+    friend class Database;
+
+    static void reportLoss(const std::string& url);
+
+    std::string url_;
+    bool sawLoss_ = false;
+    ConnectionWatch* outer_;
 };
 
 // Rolls back unless it was committed. Inside another transaction it is a savepoint.

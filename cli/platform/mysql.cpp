@@ -1,5 +1,6 @@
 #include "platform/mysql.h"
 
+#include <mariadb/errmsg.h>
 #include <mariadb/mysql.h>
 
 #include <mutex>
@@ -151,6 +152,11 @@ Database::Result MySql::send(SqlText text, std::span<const SqlValue> values) {
         return {.rows = rowsOf(statement)};
     }
     return {.changed = static_cast<std::int64_t>(mysql_stmt_affected_rows(statement))};
+}
+
+bool MySql::isBroken() const {
+    const unsigned code = mysql_errno(connection_->handle.get());
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
 }
 
 }  // namespace trelvon

@@ -15,6 +15,7 @@ private:
 
     void open(const DatabaseAddress& address) override;
     Result send(SqlText statement, std::span<const SqlValue> values) override;
+    bool isBroken() const override;
 
     std::unique_ptr<Connection> connection_;
 };

@@ -109,4 +109,8 @@ Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values) 
     return {.rows = rowsOf(result.get()), .changed = parseLong(PQcmdTuples(result.get())).value_or(0)};
 }
 
+bool Sql::isBroken() const {
+    return PQstatus(connection_->handle.get()) != CONNECTION_OK;
+}
+
 }  // namespace trelvon

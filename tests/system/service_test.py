@@ -1,11 +1,13 @@
 """The queued-command service as a process, with its database failing under it."""
 
+import signal
 import unittest
 
 from harness import Installation, wait_until
 from harness.failure import PATIENCE
 
 COMMAND_LOG = "pbx.t_trelvoncommandslog"
+WAITING_FOR_A_NUMBER = "FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
 
 
 class ServiceTest(unittest.TestCase):
@@ -32,6 +34,42 @@ class ServiceTest(unittest.TestCase):
 
     def await_log(self, text, times=1):
         wait_until(lambda: self.installation.log().count(text) >= times, text)
+
+    def hold(self, number):
+        """Takes the lock that a command takes to make the number, so that it waits there."""
+        self.sql(f"SELECT pg_advisory_lock(hashtext('pbx.extensions'), hashtext('{number}'))")
+
+    def release(self):
+        self.sql("SELECT pg_advisory_unlock_all()")
+
+    def await_a_command_at_a_held_number(self):
+        wait_until(lambda: self.sql(f"SELECT count(*) {WAITING_FOR_A_NUMBER}") == [("1",)], "a command at the lock")
+
+    def assert_whole(self, numbers):
+        """Each of the numbers, and no other, has its row, routing row, service codes, mailbox and file."""
+        expected = [str(number) for number in numbers]
+        for database, column in [
+            ("main", "extension FROM pbx.extensions"),
+            ("main", "ext_number FROM pbx.didmapping"),
+            ("main", "DISTINCT extension FROM pbx.extensions_services"),
+            ("apps", "username FROM voicemail_prefs"),
+        ]:
+            stored = self.installation.sql(database, f"SELECT {column} ORDER BY 1")
+            self.assertEqual([number for (number,) in stored], expected, column)
+        files = sorted(path.name for path in self.installation.directory.iterdir())
+        self.assertEqual(files, [f"{number}.xml" for number in expected])
+
+    def stop_the_databases(self):
+        for kind in ("main", "apps", "users"):
+            self.installation.database_down(kind)
+        self.release()
+        self.await_log("databse not connected")
+        for kind in ("main", "apps", "users"):
+            self.installation.database_up(kind)
+
+    def break_the_waiting_connection(self):
+        self.sql(f"SELECT pg_terminate_backend(pid) {WAITING_FOR_A_NUMBER}")
+        self.release()
 
     def test_rows_run_in_order_and_after_approval(self):
         self.add_command("api update F1 apiname approved", state="P", key="7-s1")
@@ -119,3 +157,39 @@ class ServiceTest(unittest.TestCase):
         self.installation.start("cliservice")
         self.await_log("cipherpassphrase is not set", times=2)
         self.assertEqual(self.states(), "N")
+
+    def test_a_command_cut_short_by_a_lost_database_runs_again(self):
+        self.installation.start("cliservice")
+        made = []
+        for first, (case, lose_it) in zip(
+            (5000, 6000),
+            [("the server stops", self.stop_the_databases), ("its connection breaks", self.break_the_waiting_connection)],
+        ):
+            with self.subTest(case):
+                self.hold(first + 10)
+                self.add_command(f"extension create {first}-{first + 19} phone")
+                self.await_a_command_at_a_held_number()
+                lose_it()
+                wait_until(lambda: self.states().endswith("Y"), "the command to be recorded")
+                made += range(first, first + 20)
+                self.assert_whole(made)
+                (recorded,) = self.sql(f"SELECT errormesage FROM {COMMAND_LOG} ORDER BY id DESC LIMIT 1")
+                self.assertEqual(recorded, ("no error (ran again after the database was lost)",))
+
+    def test_a_stopped_service_finishes_the_number_at_hand(self):
+        self.hold(5005)
+        self.add_command("extension create 5000-5019 phone")
+        service = self.installation.start("cliservice")
+        self.await_a_command_at_a_held_number()
+        service.terminate()
+        self.release()
+        self.assertEqual(service.wait(PATIENCE), 0)
+        self.assert_whole(range(5000, 5006))
+        self.assertEqual(self.states(), "N")
+
+        service = self.installation.start("cliservice")
+        self.await_states("Y")
+        self.assert_whole(range(5000, 5020))
+        self.assertEqual(self.sql(f"SELECT errormesage FROM {COMMAND_LOG}"), [("no error",)])
+        service.send_signal(signal.SIGINT)
+        self.assertEqual(service.wait(2), 0)

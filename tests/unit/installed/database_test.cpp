@@ -11,11 +11,15 @@ using testing::ElementsAre;
 struct Postgres {
     Sql db = appConfig::getInstance().getDbConnection();
     static constexpr SqlText insert = "INSERT INTO t (id, name, flag) VALUES ($1, $2, $3)";
+    static constexpr SqlText hangUp = "SELECT pg_terminate_backend(pg_backend_pid())";
+    static std::string url() { return appConfig::readAppConfig().get("jdbcUrl"); }
 };
 
 struct MariaDb {
     MySql db = appConfig::getInstance().getHssDBMysqlConnection();
     static constexpr SqlText insert = "INSERT INTO t (id, name, flag) VALUES (?, ?, ?)";
+    static constexpr SqlText hangUp = "KILL CONNECTION_ID()";
+    static std::string url() { return appConfig::readAppConfig().get("hssdburl"); }
 };
 
 template <typename Server>
@@ -83,6 +87,18 @@ TYPED_TEST(Databases, OnlyACommittedTransactionLeavesRows) {
     EXPECT_THAT(this->ids(), ElementsAre("3", "5"));
 }
 
+TYPED_TEST(Databases, TheWatchOfAnAddressSeesAConnectionToItBreakOff) {
+    const ConnectionWatch elsewhere("jdbc:postgresql://127.0.0.1:1/elsewhere");
+    const ConnectionWatch watch(TypeParam::url());
+    this->add(1);
+    EXPECT_THROW(this->add(1), SqlError);
+    EXPECT_FALSE(watch.sawLoss());
+    EXPECT_THROW(this->db.execute(TypeParam::hangUp), SqlError);
+    EXPECT_THROW(this->add(2), SqlError);
+    EXPECT_TRUE(watch.sawLoss());
+    EXPECT_FALSE(elsewhere.sawLoss());
+}
+
 using PostgresOnly = Databases<Postgres>;
 
 TEST_F(PostgresOnly, ACommitAfterAFailedStatementIsNoSuccess) {
@@ -114,8 +130,14 @@ TEST(Connecting, IsTriedOnceAndOnlyForAStatement) {
     Sql postgres({.url = "jdbc:postgresql://127.0.0.1:1/switch", .onConnectionError = count});
     MySql mariaDb({.url = "jdbc:mysql://127.0.0.1:1/hss_db", .onConnectionError = count});
     EXPECT_EQ(failures, 0);
-    for (Database* db : std::initializer_list<Database*>{&postgres, &postgres, &mariaDb, &mariaDb}) {
-        EXPECT_THROW(db->execute("SELECT 1"), ConnectionError);
+    {
+        const ConnectionWatch watch(Postgres::url());
+        const ConnectionWatch refused("jdbc:postgresql://127.0.0.1:1/switch");
+        for (Database* db : std::initializer_list<Database*>{&postgres, &postgres, &mariaDb, &mariaDb}) {
+            EXPECT_THROW(db->execute("SELECT 1"), ConnectionError);
+        }
+        EXPECT_TRUE(refused.sawLoss());
+        EXPECT_FALSE(watch.sawLoss());
     }
     EXPECT_EQ(failures, 2);
 }
