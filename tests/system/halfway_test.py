@@ -6,9 +6,12 @@ or a test connection holds the number's lock as a command would.
 
 import subprocess
 import unittest
+from contextlib import closing
 
 from harness import Installation, wait_until
 from harness.failure import PATIENCE, decode
+
+NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
 
 class Halfway(unittest.TestCase):
@@ -114,6 +117,28 @@ class TwoAtOnce(Halfway):
 
                 self.assertEqual((self.reply(first_process), self.reply(second_process)), replies)
                 self.assertWhole("7100") if whole else self.assertGone("7100")
+
+    def test_a_command_beside_a_delete_halfway_waits_and_finds_the_number_gone(self):
+        for line, reply in [
+            ("extension update 7200 dnd on", "failed :7200 dnd on\n"),
+            ("extension update restore directory", " restored successfully\n\n"),
+        ]:
+            with self.subTest(line):
+                self.installation.run("extension create 7200-7201 phone")
+                with closing(self.installation.connect("main")) as deleting:
+                    # What a delete does before it commits.
+                    deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7200')}")
+                    deleting.query("DELETE FROM pbx.extensions WHERE extension = '7200'")
+                    deleting.query("DELETE FROM pbx.extensions_services WHERE extension = '7200'")
+                    (self.installation.directory / "7200.xml").unlink()
+                    process = self.start(line)
+                    self.waits_for_a_number(process)
+                    deleting.query("COMMIT")
+                self.assertEqual(self.reply(process), reply)
+                self.assertEqual(self.belongings("7200")["services"], "0")
+                self.assertEqual(self.belongings("7200")["file"], "0")
+                self.assertEqual(self.belongings("7201")["file"], "1")
+                self.installation.run("extension delete 7200-7201 phone")
 
 
 if __name__ == "__main__":
