@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <sys/file.h>
@@ -11,7 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace trelvon {
@@ -125,13 +126,15 @@ bool removeFile(const std::string& path) {
     return false;
 }
 
+// A write lists the directory, so this is kept to one pass of the system's listing.
 void removeLeftTemporaries(const std::string& directory) {
-    // What cannot be listed or removed now goes at a later write.
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(checked(directory), error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (isTemporaryName(entry->path().filename().native()) && entry->is_regular_file(error)) {
-            std::filesystem::remove(entry->path(), error);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(checked(directory)), closedir);
+    if (!listing) {
+        return;  // What cannot be listed or removed now goes at a later write.
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        if (entry->d_type != DT_DIR && isTemporaryName(entry->d_name)) {
+            unlinkat(dirfd(listing.get()), entry->d_name, 0);
         }
     }
 }
