@@ -27,6 +27,24 @@ std::string directory() {
     return appConfig::getInstance().getExtPath();
 }
 
+bool isRoot(const std::string& path) {
+    return consistsOf(path, "/");
+}
+
+// Every write of the directory holds its lock, so no other writer is halfway while this one does. What a writer that
+// was killed halfway left behind goes at the next write.
+class DirectoryWrite {
+public:
+    DirectoryWrite() : lock_(directory()) {
+        if (!isRoot(directory())) {
+            removeLeftTemporaries(directory());
+        }
+    }
+
+private:
+    DirectoryLock lock_;
+};
+
 std::string checked(std::string_view value) {
     if (!fitsDirectoryFile(value)) {
         throw std::invalid_argument("a value holds a control character or a directive of the switch's preprocessor");
@@ -98,7 +116,7 @@ std::string textAfterEdit(pugi::xml_document& document) {
 bool edit(std::string_view operation, std::string_view number, const std::function<bool(Element document)>& change) {
     try {
         const std::string path = directoryFilePath(number);
-        const DirectoryLock lock(directory());
+        const DirectoryWrite write;
         const std::string content = readFile(path);
         pugi::xml_document document;
         constexpr auto keepLayout = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
@@ -152,11 +170,11 @@ bool hasDirectoryFile(std::string_view number) {
 }
 
 bool removeDirectoryFile(std::string_view number) {
-    if (consistsOf(directory(), "/") || !hasDirectoryFile(number)) {
+    if (isRoot(directory()) || !hasDirectoryFile(number)) {
         return false;
     }
     // Without the lock, an edit that is under way would bring the file back.
-    const DirectoryLock lock(directory());
+    const DirectoryWrite write;
     return removeFile(directoryFilePath(number));
 }
 
@@ -176,7 +194,7 @@ void xmlFile::createExtXml() const {
     std::ostringstream text;
     text << declaration;
     document.print(text, "  ");
-    const DirectoryLock lock(directory());
+    const DirectoryWrite write;
     replaceFile(path, text.str());
 }
 

@@ -10,10 +10,33 @@ std::optional<std::string> kindOf(Sql& db, std::string_view number) {
     return tables::extensions.get(db, number, "extension_type");
 }
 
-NumberClaim::NumberClaim(Sql& db, std::string_view number) : transaction_(db) {
-    // A statement of its own, so that the look-up sees what the lock's last holder has committed.
+NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : transaction_(db) {
     db.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext($1))", number);
-    inUseAs_ = kindOf(db, number);
+}
+
+// The look-up is a statement of its own, so that it sees what the lock's last holder has committed.
+NumberClaim::NumberClaim(Sql& db, std::string_view number)
+    : NumberTransaction(db, number), inUseAs_(kindOf(db, number)) {}
+
+NumberLock::NumberLock(Sql& db, std::string_view number) : db_(db), number_(number) {
+    try {
+        db.execute("SELECT pg_advisory_lock(hashtext('pbx.extensions'), hashtext($1))", number);
+        held_ = true;
+    } catch (const ConnectionError&) {
+        // The work that follows gets the same error, and answers it as it would without the lock.
+    } catch (const SqlError&) {
+        // The same.
+    }
+}
+
+NumberLock::~NumberLock() {
+    try {
+        if (held_) {
+            db_.execute("SELECT pg_advisory_unlock(hashtext('pbx.extensions'), hashtext($1))", number_);
+        }
+    } catch (const std::exception&) {
+        // The connection is gone, and the server has let go of the lock with it.
+    }
 }
 
 std::string alreadyInUse(std::string_view number, std::string_view kind) {
@@ -37,12 +60,12 @@ void resetRoutingRow(Sql& db, std::string_view number) {
 }
 
 bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
-    Transaction transaction(db);
+    NumberTransaction change(db, number);
     if (!numbersOfKind.remove(db, number)) {
         return false;
     }
     tables::routingRows.remove(db, number);
-    transaction.commit();
+    change.commit();
     return true;
 }
 

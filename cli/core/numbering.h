@@ -8,19 +8,44 @@ namespace trelvon {
 // The stored `extension_type`; nothing when the number is free.
 std::optional<std::string> kindOf(Sql& db, std::string_view number);
 
-// The transaction in which one number is made. It looks the number up, and no other thread or process can claim the
-// same number until this one is committed or dropped.
-class NumberClaim {
+// The transaction in which one number is made, changed or removed, whole or not at all. No other thread or process
+// can make, change or remove the same number until this one is committed or dropped. Hold one at a time.
+class NumberTransaction {
+public:
+    NumberTransaction(Sql& db, std::string_view number);
+
+    void commit() { transaction_.commit(); }
+
+private:
+    Transaction transaction_;
+};
+
+// The same for a number that is being made: it looks the number up once the lock is held.
+class NumberClaim : public NumberTransaction {
 public:
     NumberClaim(Sql& db, std::string_view number);
 
     // The kind of number that is already there, if any.
     const std::optional<std::string>& inUseAs() const { return inUseAs_; }
-    void commit() { transaction_.commit(); }
 
 private:
-    Transaction transaction_;
     std::optional<std::string> inUseAs_;
+};
+
+// The same lock without a transaction, for work whose statements each take effect on their own, as in an update
+// option. The lock is the connection's until this guard ends, or until the connection does. When the database cannot
+// be reached the guard holds nothing, and the work meets the same failure.
+class NumberLock {
+public:
+    NumberLock(Sql& db, std::string_view number);
+    NumberLock(const NumberLock&) = delete;
+    NumberLock& operator=(const NumberLock&) = delete;
+    ~NumberLock();
+
+private:
+    Sql& db_;
+    std::string number_;
+    bool held_ = false;
 };
 
 // The usual refusal of a number that is not free, without a line feed.

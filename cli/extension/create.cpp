@@ -76,8 +76,8 @@ std::string createPlainNumber(Creation& creation, std::string_view number, const
         if (insertPlainNumber(creation, number) == 0) {
             return filledIn(replies.notInserted);
         }
-        claim.commit();
         resetRoutingRow(creation.db, number);
+        claim.commit();
         return filledIn(replies.created);
     });
 }

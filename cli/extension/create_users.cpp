@@ -16,15 +16,18 @@ std::string noSipDomain() {
     return std::string(noSipDomainReply);
 }
 
-// Writes the file, if the number has one, and then inserts and commits its row. False when no row was inserted.
-// A file without a row would be a login that no command can delete, so it goes again when the row does not come.
-bool storeUser(NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<std::int64_t()>& insert) {
+// Stores a new number whole or not at all: its file first, then its rows of the main database in the claim's
+// transaction, with the rows of other databases and the proxy's subscriber beside them, and the commit last. A kill at
+// any moment so leaves either a whole number or none of its rows, and the same command run again makes it whole, as it
+// writes the file again and resets what the number has elsewhere. A file without a row would be a login that no command
+// deletes, so the file goes again when the number does not come. False when `storeRows` inserted no row.
+bool storeUser(NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<bool()>& storeRows) {
     const auto takeFileBack = [&] { return file && removeDirectoryFile(file->extNum); };
     if (file) {
         file->createExtXml();
     }
     try {
-        if (insert() > 0) {
+        if (storeRows()) {
             claim.commit();
             return true;
         }
@@ -85,26 +88,25 @@ std::string phoneInUse(Creation& creation, const std::string& number, std::strin
     return fmt::format("Number: {} type: {} already in use\n", number, storedType);
 }
 
-bool storePhone(Creation& creation, NumberClaim& claim, const std::string& number) {
-    const Kind& kind = creation.kind;
-    const std::string accessPassword = number + creation.config.getDefaultpin();
-    const std::string password = creation.sipPassword();
-    const std::string enciphered = encryptContains(password);
-    std::optional<xmlFile> file;
-    if (kind.owns.file) {
-        file = xmlFile{.extNum = number,
-                       .extPwd = sipEncryptPassword(number, password, creation.domain()),
-                       .userContext = kind.word == "siptrunk" ? "siptrunk" : "default"};
+std::optional<xmlFile> phoneFile(Creation& creation, const std::string& number, const std::string& password) {
+    if (!creation.kind.owns.file) {
+        return std::nullopt;
     }
-    return storeUser(claim, file, [&] {
-        return creation.db.execute(
-            "INSERT INTO pbx.extensions (extension, password, sip_password, vm_password, extension_type,"
-            " extension_subtype, callcontext, extension_ip, extension_port)"
-            " VALUES ($1, pbx.fn_converttexttomd5($2), $3, $4, $5, $6, $7, '', '')",
-            number, accessPassword, enciphered, number,
-            kind.is(Kind::createdAsTyped) ? creation.typeWord() : kind.storedType(),
-            kind.is(Kind::subtype) ? kind.word : "", file ? file->userContext : "");
-    });
+    return xmlFile{.extNum = number,
+                   .extPwd = sipEncryptPassword(number, password, creation.domain()),
+                   .userContext = creation.kind.word == "siptrunk" ? "siptrunk" : "default"};
+}
+
+std::int64_t insertPhone(Creation& creation, const std::string& number, const std::string& password,
+                         const std::optional<xmlFile>& file) {
+    const Kind& kind = creation.kind;
+    return creation.db.execute(
+        "INSERT INTO pbx.extensions (extension, password, sip_password, vm_password, extension_type,"
+        " extension_subtype, callcontext, extension_ip, extension_port)"
+        " VALUES ($1, pbx.fn_converttexttomd5($2), $3, $4, $5, $6, $7, '', '')",
+        number, number + creation.config.getDefaultpin(), encryptContains(password), number,
+        kind.is(Kind::createdAsTyped) ? creation.typeWord() : kind.storedType(),
+        kind.is(Kind::subtype) ? kind.word : "", file ? file->userContext : "");
 }
 
 void resetMailbox(Creation& creation, std::string_view number) {
@@ -119,15 +121,23 @@ std::string makePhone(Creation& creation, const std::string& number) {
         return phoneInUse(creation, number, *storedType);
     }
     const NewSubscriber subscriber(creation, number);
-    if (!storePhone(creation, claim, number)) {
+    const std::string password = creation.sipPassword();
+    const std::optional<xmlFile> file = phoneFile(creation, number, password);
+    const bool stored = storeUser(claim, file, [&] {
+        if (insertPhone(creation, number, password, file) == 0) {
+            return false;
+        }
+        subscriber.add();
+        resetServices(creation.db, number);
+        resetRoutingRow(creation.db, number);
+        resetMailbox(creation, number);
+        if (const auto& defaults = creation.defaults()) {
+            updateDefaultconfigExt(creation.db, number, *defaults);
+        }
+        return true;
+    });
+    if (!stored) {
         throw SqlError("no row was inserted for " + number);
-    }
-    subscriber.add();
-    resetServices(creation.db, number);
-    resetRoutingRow(creation.db, number);
-    resetMailbox(creation, number);
-    if (const auto& defaults = creation.defaults()) {
-        updateDefaultconfigExt(creation.db, number, *defaults);
     }
     return fmt::format("{} {} created\n", number, creation.typeWord());
 }
@@ -161,15 +171,17 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
     const bool stored = storeUser(claim, file, [&] {
-        return db.execute(
-            "INSERT INTO pbx.extensions (extension, extension_type, password, sip_password, vm_password, callcontext)"
-            " VALUES ($1, 'agent', pbx.fn_converttexttomd5($2), $3, $4, 'default')",
-            number, accessPassword, enciphered, number);
+        const bool inserted =
+            db.execute(
+                "INSERT INTO pbx.extensions (extension, extension_type, password, sip_password, vm_password, callcontext)"
+                " VALUES ($1, 'agent', pbx.fn_converttexttomd5($2), $3, $4, 'default')",
+                number, accessPassword, enciphered, number) > 0;
+        if (inserted) {
+            resetRoutingRow(db, number);
+            subscriber.add();
+        }
+        return inserted;
     });
-    if (stored) {
-        resetRoutingRow(db, number);
-        subscriber.add();
-    }
     return fmt::format("{}: extension {} type:agent created\n", stored ? "Sucess" : "Fail", number);
 }
 
@@ -204,13 +216,14 @@ std::string makeRemoteUser(Creation& creation, const std::string& number, std::s
         " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
         {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
     const bool stored = storeUser(claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
-        return db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "", accessPassword, enciphered,
-                          number);
+        const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "", accessPassword,
+                                         enciphered, number) > 0;
+        if (inserted) {
+            resetRoutingRow(db, number);
+            resetServices(db, number);
+        }
+        return inserted;
     });
-    if (stored) {
-        resetRoutingRow(db, number);
-        resetServices(db, number);
-    }
     return fmt::format("{}: extension {} type:remoteuser at {} created\n", stored ? "Sucess" : "Fail", number,
                        words[4]);
 }

@@ -86,9 +86,12 @@ std::optional<ExtensionDefaults> readExtensionDefaults() {
 }
 
 void updateDefaultconfigExt(Sql& db, std::string_view number, const ExtensionDefaults& defaults) {
+    // Inside the transaction of a new number, a failure here must not undo the number.
     attempt({.log = "Error in updating default config error: "}, [&] {
+        Transaction transaction(db);
         storeColumns(db, number, defaults);
         storeServices(db, number, defaults);
+        transaction.commit();
         return "";
     });
 }

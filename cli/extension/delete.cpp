@@ -132,14 +132,28 @@ private:
             failure.verbLog = "";
             failure.verbReply = fmt::format("{} error-failed", number);
         }
+        // All goes in one transaction, the file last before the commit: a kill at any moment leaves the number whole,
+        // or with a row that the same command run again removes with all that is left, or gone with its file.
         return attempt(failure, [&] {
+            NumberTransaction change(db_, number);
             if (!deleteRow(number)) {
+                removeLostFile(number);
                 return line(replies.notFound);
             }
-            const bool fileIsGone = !kind_.owns.file || removal_.removeFile(number, verbLog);
             removal_.removeRecords(number, kind_.owns, subtype);
-            return line(fileIsGone ? replies.deleted : replies.failed);
+            if (kind_.owns.file && !removal_.removeFile(number, verbLog)) {
+                return line(replies.failed);
+            }
+            change.commit();
+            return line(replies.deleted);
         });
+    }
+
+    // The file of a number that has no row any more is a login that nothing else would remove.
+    void removeLostFile(std::string_view number) {
+        if (kind_.owns.file && !kindOf(db_, number)) {
+            removal_.removeFile(number, verbLog);
+        }
     }
 
     Sql& db_;

@@ -53,16 +53,26 @@ std::vector<std::string> numbersToWalk(const std::string& operand, Walk walk) {
         case Walk::onceFirstPart:
             return numbers.isRange() ? std::vector{numbers.pieces()[0]} : listWithoutDashes(numbers);
         case Walk::once:
+        case Walk::system:
             break;
     }
     return {operand};
+}
+
+// A number's rows and file change under its lock, so that a command on the same number runs wholly before or after.
+std::string changeNumber(Update& update, const UpdatePlan& plan, const std::string& number) {
+    if (plan.walk == Walk::system) {
+        return plan.handler(update, number);
+    }
+    const NumberLock lock(update.db, number);
+    return plan.handler(update, number);
 }
 
 std::string carryOut(Sql& db, const Words& words, const UpdatePlan& plan) {
     Update update(db, words);
     std::string replies;
     for (const std::string& number : numbersToWalk(words[2], plan.walk)) {
-        replies += plan.handler(update, number);
+        replies += changeNumber(update, plan, number);
     }
     if (update.needsReload || plan.reload == Reload::always) {
         reloadUnlessGateway();

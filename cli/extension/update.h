@@ -44,6 +44,7 @@ enum class Walk {
     eachFirstPart,  // the same, but a single one without the dashes at its end
     once,           // word 2 as typed, even a range
     onceFirstPart,  // word 2 up to its first dash
+    system,         // once, for a word 2 that names no number: the handler locks each number that it changes
 };
 
 enum class Reload { whenNeeded, always };
@@ -53,7 +54,8 @@ using Refusal = std::optional<std::string>;
 
 // What a family makes of a line that names one of its options.
 struct UpdatePlan {
-    // The reply for one number. It answers its own failures: what it throws ends the whole command.
+    // The reply for one number, which it changes holding the number's lock. It answers its own failures: what it
+    // throws ends the whole command.
     std::function<std::string(Update&, const std::string& number)> handler;
     Walk walk = Walk::each;
     Refusal refusal;

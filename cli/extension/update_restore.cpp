@@ -24,23 +24,39 @@ bool deciphers(const Row& row) {
     }
 }
 
+constexpr SqlText kindsWithFiles =
+    "extension_type IN ('phone', 'fax', 'emergencyphone', 'ocgroup', 'dispatcher', 'siptrunk', 'agent')";
+
+// The row is read again under the number's lock, so that a number deleted meanwhile does not get its file back.
+// False when the row's password does not decipher; a number that is gone needs nothing.
+bool restoreFile(Update& update, const std::string& number, std::size_t& written) {
+    const NumberLock lock(update.db, number);
+    const Rows rows = update.db.query(
+        SqlText::compose("SELECT * FROM pbx.extensions WHERE extension = $1 AND {}", {kindsWithFiles}), number);
+    for (const Row& row : rows) {
+        if (!deciphers(row)) {
+            return false;
+        }
+        writeFileFromRow(row, update.domain());
+        ++written;
+    }
+    return true;
+}
+
 std::string restoreDirectory(Update& update, const std::string& /*number*/) {
     if (update.domain().empty()) {
         return std::string(noSipDomainReply);
     }
     return attempt({.log = directoryLog, .reply = "\n"}, [&] {
-        const Rows rows = update.db.query(
-            "SELECT * FROM pbx.extensions WHERE extension_type IN"
-            " ('phone', 'fax', 'emergencyphone', 'ocgroup', 'dispatcher', 'siptrunk', 'agent')");
+        const std::vector<std::string> numbers = update.db.column(
+            SqlText::compose("SELECT DISTINCT extension FROM pbx.extensions WHERE {}", {kindsWithFiles}));
         std::size_t written = 0;
-        for (const Row& row : rows) {
-            if (deciphers(row)) {
-                writeFileFromRow(row, update.domain());
-                ++written;
-            }
+        std::size_t restored = 0;
+        for (const std::string& number : numbers) {
+            restored += restoreFile(update, number, written) ? 1 : 0;
         }
         update.needsReload = written > 0;
-        return written > 0 && written == rows.size() ? " restored successfully\n" : "\n";
+        return written > 0 && restored == numbers.size() ? " restored successfully\n" : "\n";
     });
 }
 
@@ -71,13 +87,21 @@ bool executeRestoreSipUser(Update& update, const Row& row, const std::string& de
 
 std::string restoreSipUser(Update& update, const std::string& /*number*/) {
     return attempt({.log = "Exception at restoreSipUser Error: ", .reply = "\n"}, [&] {
-        const Rows rows = update.db.query(
-            "SELECT extension, sip_password FROM pbx.extensions"
-            " WHERE extension_type IN ('phone', 'fax', 'emergencyphone', 'agent')");
+        constexpr SqlText kindsWithSubscribers = "extension_type IN ('phone', 'fax', 'emergencyphone', 'agent')";
+        const std::vector<std::string> numbers = update.db.column(
+            SqlText::compose("SELECT DISTINCT extension FROM pbx.extensions WHERE {}", {kindsWithSubscribers}));
         const std::string defaultPassword = defaultSipPassword(update.config);
         bool allRestored = true;
-        for (const Row& row : rows) {
-            allRestored &= executeRestoreSipUser(update, row, defaultPassword);
+        // As for the files, a number deleted meanwhile does not get its subscriber back.
+        for (const std::string& number : numbers) {
+            const NumberLock lock(update.db, number);
+            const Rows rows = update.db.query(
+                SqlText::compose("SELECT extension, sip_password FROM pbx.extensions WHERE extension = $1 AND {}",
+                                 {kindsWithSubscribers}),
+                number);
+            for (const Row& row : rows) {
+                allRestored &= executeRestoreSipUser(update, row, defaultPassword);
+            }
         }
         return allRestored ? " restored Sip User successfully\n" : "\n";
     });
@@ -89,10 +113,10 @@ UpdatePlan planSystemRestore(const Words& words) {
     const std::string& what = words[3];
     const bool hasMoreWords = words.size() > 4;
     if (equalsIgnoreCase(what, "directory")) {
-        return {restoreDirectory, Walk::once, hasMoreWords ? Refusal(directoryUsage) : std::nullopt};
+        return {restoreDirectory, Walk::system, hasMoreWords ? Refusal(directoryUsage) : std::nullopt};
     }
     if (equalsIgnoreCase(what, "sipuser")) {
-        return {restoreSipUser, Walk::once,
+        return {restoreSipUser, Walk::system,
                 hasMoreWords ? Refusal(fmt::format("error-{}", sipUserUsage)) : std::nullopt};
     }
     return {.refusal = fmt::format("{}{}", directoryUsage, sipUserUsage)};

@@ -1,15 +1,18 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace trelvon {
@@ -27,11 +30,27 @@ const char* checked(const std::string& path) {
     return path.c_str();
 }
 
+constexpr std::string_view temporaryMark = ".tmp";
+
+// The name of a temporary file: the path, the mark, the process and a serial number, as in 1001.xml.tmp4242-7.
+bool isTemporaryName(std::string_view name) {
+    const auto mark = name.rfind(temporaryMark);
+    if (mark == std::string_view::npos || mark == 0) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(mark + temporaryMark.size());
+    const auto dash = suffix.find('-');
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && isNumber(suffix.substr(0, dash)) && isNumber(suffix.substr(dash + 1));
+}
+
 // Never takes over a file that is there: a crashed process may have left one under the same name.
 Descriptor createTemporary(const std::string& path, mode_t mode, std::string& temporaryPath) {
     static std::atomic<unsigned> serial;
     for (;;) {
-        temporaryPath = fmt::format("{}.tmp{}-{}", path, getpid(), serial++);
+        temporaryPath = fmt::format("{}{}{}-{}", path, temporaryMark, getpid(), serial++);
         const int file = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (file >= 0) {
             return Descriptor(file);
@@ -105,6 +124,19 @@ bool removeFile(const std::string& path) {
         throwSystemError(path);
     }
     return false;
+}
+
+// A write lists the directory, so this is kept to one pass of the system's listing.
+void removeLeftTemporaries(const std::string& directory) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(checked(directory)), closedir);
+    if (!listing) {
+        return;  // What cannot be listed or removed now goes at a later write.
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        if (entry->d_type != DT_DIR && isTemporaryName(entry->d_name)) {
+            unlinkat(dirfd(listing.get()), entry->d_name, 0);
+        }
+    }
 }
 
 DirectoryLock::DirectoryLock(const std::string& directory)

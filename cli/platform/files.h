@@ -18,6 +18,9 @@ bool fileExists(const std::string& path);
 void replaceFile(const std::string& path, std::string_view content);
 // False when there was no such file.
 bool removeFile(const std::string& path);
+// Removes the temporary files that replaceFile left in the directory when its process died before renaming them.
+// Only for a directory whose every writer holds its DirectoryLock, and only while holding it.
+void removeLeftTemporaries(const std::string& directory);
 
 // Waits until no other thread or process holds the directory's lock. Not recursive.
 class DirectoryLock {

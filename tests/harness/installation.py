@@ -11,8 +11,9 @@ from contextlib import ExitStack
 
 from . import network, sandbox
 from .databases import MysqlDatabase, PostgresDatabase
-from .failure import PATIENCE, Failure, decode, encode, run_tool
+from .failure import PATIENCE, Failure, decode, encode, run_tool, wait_until
 from .http_peer import HttpPeer, certificates
+from .postgres import Connection
 from .remote_unit import RemoteUnit
 from .settings import SettingsFile
 
@@ -127,8 +128,8 @@ class Installation:
         SettingsFile(self.root / SETTINGS_FILES[file]).set(key, value)
 
     def standin(self, name, behaviour):
-        """Makes a stand-in be "ok", "missing" or "down", or "refuse" (a pattern may follow)."""
-        if name not in sandbox.standins() or not re.fullmatch(r"ok|missing|down|refuse( .+)?", behaviour):
+        """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), or "hold PATTERN"."""
+        if name not in sandbox.standins() or not re.fullmatch(r"ok|missing|down|refuse( .+)?|hold .+", behaviour):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
         program.unlink(missing_ok=True)
@@ -138,11 +139,24 @@ class Installation:
         if behaviour not in ("ok", "missing"):
             steering.write_text(behaviour + "\n")
 
+    def held(self, name):
+        """Waits until a call to a stand-in that holds ("hold PATTERN") has come, and then returns its process id."""
+        marker = self.root / "var/standins" / f"{name}.held"
+        return int(wait_until(lambda: marker.exists() and marker.read_text(), f"a held call to {name}"))
+
+    def release(self, name):
+        """Lets the held call go on; the stand-in holds the next call that matches."""
+        (self.root / "var/standins" / f"{name}.held").unlink()
+
     # Databases
 
     def sql(self, kind, statements):
         """Runs SQL in main, apps, users or hss. Returns rows: tuples of texts, with None for null."""
         return self._databases[kind].query(statements)
+
+    def connect(self, kind):
+        """A connection of its own to main, apps or users, such as for holding a lock. The caller closes it."""
+        return Connection(self._databases[kind].name)
 
     def database_down(self, kind):
         """Breaks the program's connections and refuses new ones. sql() still works."""

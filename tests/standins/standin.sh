@@ -5,6 +5,8 @@
 #   down             it fails as if what it talks to were not there
 #   refuse           it refuses every call
 #   refuse PATTERN   it refuses the calls whose arguments hold PATTERN (a shell pattern)
+#   hold PATTERN     such a call writes its process id to var/standins/NAME.held and waits until that file is gone,
+#                    and then does what it would have done
 
 : "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
 name=${0##*/}
@@ -37,4 +39,11 @@ record "$@"
 steering='' refused_pattern=''
 if [[ -f $TRELVON_ROOT/var/standins/$name ]]; then
     read -r steering refused_pattern <"$TRELVON_ROOT/var/standins/$name"
+fi
+if [[ $steering == hold && $arguments == *$refused_pattern* ]]; then
+    held=$TRELVON_ROOT/var/standins/$name.held
+    echo $$ >"$held.new" && mv "$held.new" "$held"
+    while [[ -e $held ]]; do
+        sleep 0.02
+    done
 fi

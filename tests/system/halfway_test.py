@@ -1,0 +1,145 @@
+"""Extension commands cut short by a kill, or meeting another command on the same number halfway.
+
+The halfway point is made certain: the proxy's stand-in holds the call that a number's change makes in its middle,
+or a test connection holds the number's lock as a command would.
+"""
+
+import subprocess
+import unittest
+from contextlib import closing
+
+from harness import Installation, wait_until
+from harness.failure import PATIENCE, decode
+
+NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
+
+
+class Halfway(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation())
+        self.installation.set("voipgateway", "true")
+
+    def start(self, line):
+        return self.installation.start(line, stdout=subprocess.PIPE)
+
+    @staticmethod
+    def reply(process):
+        return decode(process.communicate(timeout=PATIENCE)[0])
+
+    def waits_for_a_number(self, process):
+        """Waits until the process waits for a number's lock, or has ended without waiting."""
+        waiting = """SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
+                     AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
+        wait_until(lambda: process.poll() is not None or self.installation.sql("main", waiting) != [("0",)], "a wait")
+
+    def belongings(self, number):
+        """What a phone owns, each as a count of its rows or files."""
+        main = self.installation.sql(
+            "main",
+            f"""SELECT (SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'),
+                       (SELECT count(*) FROM pbx.didmapping WHERE ext_number = '{number}'),
+                       (SELECT count(*) FROM pbx.extensions_services WHERE extension = '{number}')""",
+        )[0]
+        (mailboxes,) = self.installation.sql("apps", f"SELECT count(*) FROM voicemail_prefs WHERE username = '{number}'")[0]
+        files = len(list(self.installation.directory.glob(f"{number}.xml*")))
+        return {"row": main[0], "routing": main[1], "services": main[2], "mailbox": mailboxes, "file": str(files)}
+
+    def assertWhole(self, number, services="1"):
+        self.assertEqual(self.belongings(number), {"row": "1", "routing": "1", "services": services, "mailbox": "1", "file": "1"})
+
+    def assertGone(self, number):
+        self.assertEqual(set(self.belongings(number).values()), {"0"}, number)
+
+
+class KilledHalfway(Halfway):
+    def kill_at(self, line, held_call):
+        self.installation.standin("kamctl", f"hold {held_call}")
+        process = self.start(line)
+        self.installation.held("kamctl")
+        process.kill()
+        process.wait()
+        self.installation.release("kamctl")
+        self.installation.standin("kamctl", "ok")
+
+    def test_the_same_create_again_makes_every_number_whole(self):
+        self.kill_at("extension create 1000-1002 phone", "add 1001")
+        # What a writer killed between writing a file and renaming it leaves.
+        stray = self.installation.directory / "1001.xml.tmp4242-0"
+        stray.write_text("<include>")
+
+        reply = self.installation.run("extension create 1000-1002 phone")
+
+        self.assertEqual(reply, "Number: 1000 type: phone already in use\n1001 phone created\n1002 phone created\n")
+        for number in ("1000", "1001", "1002"):
+            self.assertWhole(number)
+        self.assertFalse(stray.exists())
+
+    def test_the_same_agent_create_again_makes_it_whole(self):
+        self.kill_at("extension create 1001 agent acd2", "add 1001")
+        self.installation.calls()
+        self.assertEqual(self.installation.run("extension create 1001 agent acd2"), "Sucess: extension 1001 type:agent created\n")
+        self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '1001'"), [("1",)])
+        self.assertTrue(any(call.startswith("kamctl add 1001 ") for call in self.installation.calls()))
+
+    def test_the_same_delete_again_removes_the_number_whole(self):
+        self.installation.run("extension create 1001-1002 phone")
+        self.kill_at("extension delete 1001-1002 phone", "rm 1001")
+
+        self.assertEqual(self.installation.run("extension delete 1001-1002 phone"), "1001 phone deleted\n1002 phone deleted\n")
+        self.assertGone("1001")
+        self.assertGone("1002")
+
+    def test_a_delete_removes_the_file_that_a_killed_create_left_without_its_row(self):
+        self.kill_at("extension create 1001 phone", "add 1001")
+        self.installation.sql("main", "DELETE FROM pbx.extensions")  # as if the kill had come before the insert
+        self.assertTrue((self.installation.directory / "1001.xml").exists())
+
+        self.assertEqual(self.installation.run("extension delete 1001 phone"), "1001 phone not exist\n")
+        self.assertGone("1001")
+
+
+class TwoAtOnce(Halfway):
+    def test_a_create_and_a_delete_end_as_one_after_the_other(self):
+        create, delete = "extension create 7100 phone", "extension delete 7100 phone"
+        for before, first, held, second, replies, whole in [
+            (delete, create, "add 7100", delete, ("7100 phone created\n\n", "7100 phone deleted\n\n"), False),
+            (create, delete, "rm 7100", create, ("7100 phone deleted\n\n", "7100 phone created\n\n"), True),
+        ]:
+            with self.subTest(first):
+                self.installation.run(before)
+                self.installation.standin("kamctl", f"hold {held}")
+                first_process = self.start(first)
+                self.installation.held("kamctl")
+                self.installation.standin("kamctl", "ok")
+                second_process = self.start(second)
+                self.waits_for_a_number(second_process)
+                self.installation.release("kamctl")
+
+                self.assertEqual((self.reply(first_process), self.reply(second_process)), replies)
+                self.assertWhole("7100") if whole else self.assertGone("7100")
+
+    def test_a_command_beside_a_delete_halfway_waits_and_finds_the_number_gone(self):
+        for line, reply in [
+            ("extension update 7200 dnd on", "failed :7200 dnd on\n"),
+            ("extension update restore directory", " restored successfully\n\n"),
+        ]:
+            with self.subTest(line):
+                self.installation.run("extension create 7200-7201 phone")
+                with closing(self.installation.connect("main")) as deleting:
+                    # What a delete does before it commits.
+                    deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7200')}")
+                    deleting.query("DELETE FROM pbx.extensions WHERE extension = '7200'")
+                    deleting.query("DELETE FROM pbx.extensions_services WHERE extension = '7200'")
+                    (self.installation.directory / "7200.xml").unlink()
+                    process = self.start(line)
+                    self.waits_for_a_number(process)
+                    deleting.query("COMMIT")
+                self.assertEqual(self.reply(process), reply)
+                self.assertEqual(self.belongings("7200")["services"], "0")
+                self.assertEqual(self.belongings("7200")["file"], "0")
+                self.assertEqual(self.belongings("7201")["file"], "1")
+                self.installation.run("extension delete 7200-7201 phone")
+
+
+if __name__ == "__main__":
+    unittest.main()
