@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <utility>
 
 #include "core/checks.h"
 #include "core/cipher.h"
@@ -31,12 +32,15 @@ bool isRoot(const std::string& path) {
     return consistsOf(path, "/");
 }
 
+// Listing a large directory costs more than writing a file in it, so it is listed once for each command.
+thread_local bool temporariesSwept = false;
+
 // Every write of the directory holds its lock, so no other writer is halfway while this one does. What a writer that
-// was killed halfway left behind goes at the next write.
+// was killed halfway left behind goes at the first write of the next command.
 class DirectoryWrite {
 public:
     DirectoryWrite() : lock_(directory()) {
-        if (!isRoot(directory())) {
+        if (!std::exchange(temporariesSwept, true) && !isRoot(directory())) {
             removeLeftTemporaries(directory());
         }
     }
@@ -167,6 +171,10 @@ std::string directoryFilePath(std::string_view number) {
 
 bool hasDirectoryFile(std::string_view number) {
     return staysInDirectory(number) && fileExists(directoryFilePath(number));
+}
+
+void sweepDirectoryAtNextWrite() {
+    temporariesSwept = false;
 }
 
 bool removeDirectoryFile(std::string_view number) {

@@ -16,6 +16,10 @@ bool hasDirectoryFile(std::string_view number);
 // False when there was none. An empty extcreationpath stands for "/", from which nothing is ever removed.
 bool removeDirectoryFile(std::string_view number);
 
+// The next write of the directory in this thread first removes the temporary files of writers that were killed
+// halfway. The interpreter calls this as each command begins.
+void sweepDirectoryAtNextWrite();
+
 // False for a value with a control character, or with something that the switch's preprocessor would act on.
 // The writer and the edits refuse such a value.
 bool fitsDirectoryFile(std::string_view value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/command_log.h"
+#include "core/directory_files.h"
 #include "core/follow_ups.h"
 #include "core/masking.h"
 #include "core/numbers.h"
@@ -76,6 +77,7 @@ std::string userSession::cmdExecute_input(std::string_view line) const {
         return "";
     }
     const HiddenInLogs hidden(secretsOf(line));
+    sweepDirectoryAtNextWrite();
     const Words words = Words::splitAtBlanks(line);
     if (!isvalidrange(words)) {
         return std::string(rangeTooWideReply);

@@ -72,6 +72,9 @@ std::string carryOut(Sql& db, const Words& words, const UpdatePlan& plan) {
     Update update(db, words);
     std::string replies;
     for (const std::string& number : numbersToWalk(words[2], plan.walk)) {
+        if (leaveTheRest()) {
+            break;
+        }
         replies += changeNumber(update, plan, number);
     }
     if (update.needsReload || plan.reload == Reload::always) {
