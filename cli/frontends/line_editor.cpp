@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -26,6 +27,7 @@ using Lines = std::vector<std::string>;
 using Bytes = std::deque<char>;
 
 constexpr int historySize = 500;
+constexpr std::size_t readBlock = 65536;
 
 // More candidates than this are listed only when the operator says so.
 constexpr std::size_t mostListedUnasked = 100;
@@ -159,14 +161,14 @@ bool inputWaiting() {
     return poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
 }
 
-// Appends at most the given number of bytes, once there are any; false at the end of the input.
-bool readInto(Bytes& bytes, std::size_t most) {
+// Appends what has been typed, at most the given number of bytes, once there is any; false at the end of the input.
+bool readInto(Bytes& bytes, std::size_t most = readBlock) {
     if (!waitForInput()) {
         return false;
     }
-    std::string block(most, '\0');
+    std::array<char, readBlock> block{};
     ssize_t size = 0;
-    while ((size = ::read(STDIN_FILENO, block.data(), block.size())) < 0 && errno == EINTR) {
+    while ((size = ::read(STDIN_FILENO, block.data(), std::min(most, block.size()))) < 0 && errno == EINTR) {
     }
     if (size <= 0) {
         return false;
@@ -293,13 +295,13 @@ public:
         el_set(editor, EL_SETTY, "-x", "-icanon", "-echo", "-echonl", "-isig", "-iexten", nullptr);
         el_set(editor, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
         el_set(editor, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
-        el_set(editor, EL_BIND, "^\\", "ed-unassigned", nullptr);
         // The editor's own command line could bind a key to an outside editor, and so get round the escape password.
         el_set(editor, EL_BIND, "\033x", "ed-unassigned", nullptr);
         el_set(editor, EL_BIND, "\033X", "ed-unassigned", nullptr);
         bind<&Terminal::complete>(L"\t", L"complete");
         bind<&Terminal::paste>(pasteBegins, L"paste");
         bind<&Terminal::abandon>(L"^C", L"abandon");
+        el_wset(editor, EL_BIND, L"\x1c", L"abandon", nullptr);
     }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -329,8 +331,7 @@ public:
 
     // Whether Ctrl-C or Ctrl-\ is among what was typed; if so, drops all up to the last of them.
     bool dropInterruptedTyping() {
-        constexpr std::size_t block = 65536;
-        while (inputWaiting() && readInto(typed_, block)) {
+        while (inputWaiting() && readInto(typed_)) {
         }
         const auto last = std::find_if(typed_.rbegin(), typed_.rend(),
                                        [](char key) { return key == interruptKey || key == quitKey; });
@@ -377,10 +378,10 @@ private:
 
     // What was typed while a command ran comes first.
     int readCharacter(wchar_t& character) {
-        if (typed_.empty() && !readInto(typed_, 1)) {
+        if (typed_.empty() && !readInto(typed_)) {
             return 0;
         }
-        character = takeCharacter(typed_, [this] { return readInto(typed_, 1); });
+        character = takeCharacter(typed_, [this] { return readInto(typed_); });
         return 1;
     }
 
