@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "core/checks.h"
 #include "core/cipher.h"
@@ -93,12 +92,6 @@ bool holdsSecret(std::string_view input) {
     return std::ranges::any_of(linesOf(input), [](const std::string& line) { return !secretsOf(line).empty(); });
 }
 
-void switchPower(const PowerWord& power) {
-    std::cout << power.message << std::flush;
-    std::this_thread::sleep_for(pauseBeforePowerWord);
-    runInTerminal({"sudo", power.program});
-}
-
 class TavroCLI {
 public:
     explicit TavroCLI(const DispatchTable& objectWords) : session_(objectWords, true) {}
@@ -137,8 +130,7 @@ private:
         }
         for (const PowerWord& power : powerWords) {
             if (equalsIgnoreCase(input, power.word)) {
-                switchPower(power);
-                return quitStatus;
+                return switchPower(power);
             }
         }
         if (input == "shell") {
@@ -152,13 +144,30 @@ private:
         return std::nullopt;
     }
 
-    void runCommands(const std::string& input) const {
+    // Ctrl-C cancels the pause.
+    std::optional<int> switchPower(const PowerWord& power) {
+        std::cout << power.message << std::flush;
+        if (!editor_.pause(pauseBeforePowerWord)) {
+            std::cout << " cancelled" << std::endl;
+            return std::nullopt;
+        }
+        editor_.runInTerminal({"sudo", power.program});
+        return quitStatus;
+    }
+
+    // Each command runs to its end; Ctrl-C stops a pasted block before its next line.
+    void runCommands(const std::string& input) {
         if (!catalogue_.hasBaseCommand(input.substr(0, input.find(' ')))) {
             complain("Invalid command : " + input);
             return;
         }
-        for (const std::string& line : linesOf(input)) {
-            std::cerr << green(answer(session_, line) + ' ');
+        const std::vector<std::string> lines = linesOf(input);
+        for (std::size_t ran = 0; ran < lines.size(); ++ran) {
+            if (ran > 0 && editor_.interrupted()) {
+                complain(fmt::format("Interrupted: {} of {} lines ran", ran, lines.size()));
+                return;
+            }
+            std::cerr << green(answer(session_, lines[ran]) + ' ');
         }
     }
 

@@ -4,6 +4,7 @@ import hashlib
 import os
 import pwd
 import select
+import signal
 import socket
 import subprocess
 import termios
@@ -34,6 +35,20 @@ class ShellCase(unittest.TestCase):
     def set_escape_password(self, password):
         for key, account in [("shellrootdigest", "root"), ("shelluserdigest", "nonroot")]:
             self.installation.set(key, hashlib.md5(encode(f"{account}:{password}")).hexdigest())
+
+    def hold_the_switch(self):
+        """Makes `switch read` wait, once its console client has started, until release() lets it answer "held"."""
+        self.asked, self.released = self.installation.root / "var/asked", self.installation.root / "var/released"
+        console = self.installation.root / "usr/bin/fs_cli"
+        console.unlink()
+        console.write_text(f"#!/bin/sh\ntouch {self.asked}\nwhile [ ! -e {self.released} ]; do sleep 0.02; done\necho held\n")
+        console.chmod(0o755)
+
+    def wait_until_asked(self):
+        wait_until(self.asked.exists, "the switch's console client")
+
+    def release(self):
+        self.released.touch()
 
 
 class PipedTest(ShellCase):
@@ -67,6 +82,18 @@ class PipedTest(ShellCase):
         status, output, _ = self.pipe("ReBoot\nswitch read status\n")
         self.assertTrue(output.endswith(self.prompt + "System rebooting..."))
         self.assertEqual((status, self.installation.calls()), (255, ["sudo /sbin/reboot"]))
+
+    def test_an_interrupt_ends_the_input_after_its_command(self):
+        self.hold_the_switch()
+        shell = self.installation.start("commandline", stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        shell.stdin.write(b"switch read status\n")
+        shell.stdin.flush()
+        self.wait_until_asked()
+        for number in (signal.SIGINT, signal.SIGQUIT):
+            shell.send_signal(number)
+        self.release()
+        _, errors = map(decode, shell.communicate(b"pri read more\n", PATIENCE))
+        self.assertEqual((shell.returncode, errors), (255, green("held\n ")))
 
 
 class TerminalTest(ShellCase):
@@ -106,6 +133,13 @@ class TerminalTest(ShellCase):
         self.assertEqual(self.shell.wait(PATIENCE), status)
         self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
 
+    def while_held(self, command, keys):
+        """Types the keys while the held switch answers the command, and releases it."""
+        self.type(command + "\r", until="\x1b[?2004l")
+        self.wait_until_asked()
+        os.write(self.keyboard, encode(keys))
+        self.release()
+
     def test_completion(self):
         self.installation.sql(
             "main",
@@ -135,6 +169,7 @@ class TerminalTest(ShellCase):
         self.enter("pri read pwd hunter22")
         self.enter("\x1b[200~pri read x\ruc create a b hunter22\x1b[201~")
         self.type("pri read abandoned\x03", until=self.prompt)
+        self.type("pri read abandoned too\x1c", until=self.prompt)
         self.assertEqual(self.enter(UP), echo)
         self.type("\x04", until="\n")
         self.assert_ends_with(255)
@@ -172,3 +207,73 @@ class TerminalTest(ShellCase):
         self.installation.database_down("main")
         self.installation.database_up("main")
         self.assertEqual(self.enter("switch cr\t\t"), green("notDeploy "))
+
+    def test_keys_typed_while_a_command_runs(self):
+        self.hold_the_switch()
+        self.start()
+        long_line = "pri read " + "é" * 3000
+        self.while_held("switch read status", "pri read dropped\x03\x1c" + long_line + "\r")
+        self.assertEqual(self.type("", until=self.prompt), green("held\n ") + "\x1b[?2004h" + self.prompt)
+        self.type("", until="\x1b[?2004l")
+        self.assertEqual(self.type("", until=self.prompt), green(f"read-pri\t{long_line} ") + "\x1b[?2004h" + self.prompt)
+        self.type("\x04", until="\n")
+        self.assert_ends_with(255)
+
+    def test_an_interrupt_stops_a_pasted_block_between_its_lines(self):
+        self.hold_the_switch()
+        self.start()
+        for key in ("\x03", "\x1c"):
+            with self.subTest(key=key):
+                self.released.unlink(missing_ok=True)
+                self.asked.unlink(missing_ok=True)
+                self.while_held("\x1b[200~pri read one\rswitch read status\rpri read two\rpri read three\x1b[201~", key)
+                self.assertEqual(
+                    self.type("", until=self.prompt).removesuffix("\x1b[?2004h" + self.prompt),
+                    green("read-pri\tpri read one ") + green("held\n ") + red("Interrupted: 2 of 4 lines ran"),
+                )
+
+    def test_an_interrupt_cancels_a_power_word(self):
+        self.start()
+        for key in ("\x03", "\x1c"):
+            with self.subTest(key=key):
+                self.type("reboot\r", until="System rebooting...")
+                self.assertEqual(self.type(key, until=self.prompt), " cancelled\n\x1b[?2004h" + self.prompt)
+        self.assertEqual(self.installation.calls(), [])
+        self.type("reboot\r", until="System rebooting...")
+        self.assert_ends_with(255)
+        self.assertEqual(self.installation.calls(), ["sudo /sbin/reboot"])
+
+    def test_the_terminal_is_given_back_when_a_signal_ends_the_shell(self):
+        self.hold_the_switch()
+        for number, held in [(signal.SIGTERM, False), (signal.SIGHUP, True)]:
+            with self.subTest(signal=number.name, held=held):
+                self.start()
+                if held:
+                    self.type("switch read status\r", until="\x1b[?2004l")
+                    self.wait_until_asked()
+                self.shell.send_signal(number)
+                self.assertEqual(self.shell.wait(PATIENCE), -number)
+                self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
+                self.type("", until="\x1b[?2004l")
+
+    def test_bytes_that_are_not_utf8_are_kept(self):
+        self.start()
+        self.assertEqual(self.enter("pri read caf\udce9 \udcff\udcc3x"), green("read-pri\tpri read caf\udce9 \udcff\udcc3x "))
+        self.assertEqual(self.enter(UP), green("read-pri\tpri read caf\udce9 \udcff\udcc3x "))
+        self.enter("api update F1 apiname Jos\udce9")
+        self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname Jos\udce9")])
+
+    def test_many_candidates_are_listed_only_when_asked(self):
+        self.installation.sql(
+            "main",
+            """TRUNCATE pbx.m_commands;
+            INSERT INTO pbx.m_commands VALUES ('extension', 'read', 'list');
+            INSERT INTO pbx.extensions (extension, extension_type) SELECT n::text, 'phone' FROM generate_series(1000, 1149) n""",
+        )
+        self.start()
+        question = "\nDisplay all 151 possibilities? (y or n)"
+        self.type("extension read \t", until=question)
+        self.assertNotIn("extension read list", self.type("n", until=self.prompt + "extension read "))
+        shown = self.type("\ty", until=self.prompt)
+        listed = [entry.strip() for row in shown.split("\n")[2:-1] for entry in row.split("  ") if entry]
+        self.assertEqual(listed, [f"extension read {key}" for key in ["list", *range(1000, 1150)]])
