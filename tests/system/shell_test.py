@@ -260,8 +260,9 @@ class TerminalTest(ShellCase):
         self.start()
         self.assertEqual(self.enter("pri read caf\udce9 \udcff\udcc3x"), green("read-pri\tpri read caf\udce9 \udcff\udcc3x "))
         self.assertEqual(self.enter(UP), green("read-pri\tpri read caf\udce9 \udcff\udcc3x "))
-        self.enter("api update F1 apiname Jos\udce9")
-        self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname Jos\udce9")])
+        # A queued command is enciphered, and only a text can be: such a line is refused, not changed.
+        self.assertEqual(self.enter("api update F1 apiname Jos\udce9"), green("error: failed "))
+        self.assertEqual(self.installation.queue(), [])
 
     def test_many_candidates_are_listed_only_when_asked(self):
         self.installation.sql(
