@@ -182,6 +182,23 @@ class TwoAtOnce(Halfway):
                 self.assertWhole("7301")
                 self.installation.run("extension delete 7300-7301 phone")
 
+    def test_a_did_beside_a_delete_halfway_waits_and_finds_the_number_gone(self):
+        for create, line, reply in [
+            ("acd create 7400", "acd update 7400 did 555", "acd: 7400 not available"),
+            ("conference create 7400", "conference update 7400 did 555", "conference: 7400 not available"),
+        ]:
+            with self.subTest(line):
+                self.installation.run(create)
+                self.installation.sql("main", "DELETE FROM pbx.didmapping WHERE ext_number = '7400'")
+                with closing(self.installation.connect("main")) as deleting:
+                    deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7400')}")
+                    deleting.query("DELETE FROM pbx.extensions WHERE extension = '7400'")
+                    process = self.start(line)
+                    self.waits_for_a_number(process)
+                    deleting.query("COMMIT")
+                self.assertEqual(self.reply(process).strip(), reply)
+                self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
+
 
 if __name__ == "__main__":
     unittest.main()
