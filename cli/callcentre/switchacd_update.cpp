@@ -89,6 +89,7 @@ std::string updateOption(Sql& db, const std::string& number, const Option& optio
 
 // A number of any kind can be given a DID this way.
 std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did) {
+    const NumberLock lock(db, number);
     if (!kindOf(db, number)) {
         return notAvailable(number);
     }

@@ -68,6 +68,7 @@ std::string updateConferencePin(Sql& db, std::string_view number, const Words& w
 }
 
 std::string updateConferencedid(Sql& db, std::string_view number, const Words& words) {
+    const NumberLock lock(db, number);
     if (!conferences.has(db, number)) {
         return notAvailable(number);
     }

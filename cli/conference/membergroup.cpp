@@ -99,50 +99,44 @@ std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words)
     return fmt::format("{} -> {} updated successfully", option.word, value);
 }
 
-// Deletes the numbers whose group code meets the condition, with their routing and service rows.
-SqlText memberDeletion(SqlText condition) {
-    return SqlText::compose(
-        "WITH members AS (DELETE FROM pbx.extensions WHERE groupcode <> '' AND groupcode {}"
-        " RETURNING extension, extension_type, extension_subtype),"
-        " routing AS (DELETE FROM pbx.didmapping WHERE ext_number IN (SELECT extension FROM members)),"
-        " services AS (DELETE FROM pbx.extensions_services WHERE extension IN (SELECT extension FROM members))"
-        " SELECT * FROM members",
-        {condition});
+// Removes the members of the groups that the condition takes; true when every one is gone.
+bool removeMembers(Sql& db, SqlText condition, const std::optional<std::string>& code, std::string_view failureLog,
+                   std::string_view codeAsTyped) {
+    const SweepOutcome outcome =
+        sweepNumbers(db, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
+                          .parameter = code,
+                          .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
+                          .recordsLog = failureLog});
+    if (outcome.removed > 0) {
+        objlog.debug("Extensions having groupcode -> {} deleted successfully", codeAsTyped);
+    } else if (code) {
+        objlog.debug("Extensions with groupcode -> {} does not exists", codeAsTyped);
+    }
+    return outcome.isWhole();
 }
 
-// False when a directory file stays, for its number could then still register.
-bool removeBelongings(Sql& db, const Rows& members, std::string_view failureLog) {
-    return sweepBelongings(db, members, {.file = "Exception at memberGroupExtXmlDelete Error: ", .records = failureLog})
-        .allFiles;
-}
-
-std::string memberGroupDelete(Sql& db, std::string_view code) {
-    Transaction transaction(db);
-    if (!memberGroups.remove(db, code)) {
+// The groups go last, once all their members are gone: the command run again after a kill finds the rest.
+std::string memberGroupDelete(Sql& db, const std::string& code) {
+    if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
-    const Rows members = db.query(memberDeletion("= $1"), code);
-    transaction.commit();
-    if (members.empty()) {
-        objlog.debug("Extensions with groupcode -> {} does not exists", code);
-    } else {
-        objlog.debug("Extensions having groupcode -> {} deleted successfully", code);
-    }
-    if (!removeBelongings(db, members, deleteFailed)) {
+    if (!removeMembers(db, "= $1", code, deleteFailed, code)) {
         return "";
+    }
+    // Another delete of the group may have come first.
+    if (!memberGroups.remove(db, code)) {
+        return noSuchGroup(code);
     }
     return fmt::format("Membergroup code -> {} deleted successfully", code);
 }
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
-    Transaction transaction(db);
-    const Rows members = db.query(memberDeletion("IN (SELECT groupcode FROM pbx.m_groupmaster)"));
-    db.execute("TRUNCATE TABLE pbx.m_groupmaster");
-    transaction.commit();
-    if (!members.empty()) {
-        objlog.debug("Extensions having groupcode -> {} deleted successfully", wordAsTyped);
+    if (!removeMembers(db, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
+                       wordAsTyped)) {
+        return "\n";
     }
-    return removeBelongings(db, members, deleteAllFailed) ? "Member Group : All members deleted successfully\n" : "\n";
+    db.execute("TRUNCATE TABLE pbx.m_groupmaster");
+    return "Member Group : All members deleted successfully\n";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::string updateNumber(Sql& db, const PagingKind& kind, std::string_view numbe
 }
 
 std::string deleteNumber(Sql& db, const PagingKind& kind, std::string_view number) {
-    Transaction transaction(db);
+    NumberTransaction transaction(db, number);
     if (!kind.table.remove(db, number)) {
         return fmt::format("Issue at {} delete check if ext: {} exists or not", kind.title, number);
     }

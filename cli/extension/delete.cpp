@@ -164,26 +164,19 @@ private:
 
 constexpr char sweepLog[] = "Exception at deleteAllExtensions Error: ";
 
-// Only the numbers that `extension update NUMBER playerside` has given a side.
-Rows deleteSweptRows(Sql& db) {
-    return db.query(
-        "WITH swept AS (DELETE FROM pbx.extensions WHERE side > 0"
-        "   AND extension_type IN ('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')"
-        "   RETURNING coalesce(extension, '') AS extension, extension_type, extension_subtype),"
-        " routing AS (DELETE FROM pbx.didmapping WHERE ext_number IN (SELECT extension FROM swept)),"
-        " services AS (DELETE FROM pbx.extensions_services WHERE extension IN (SELECT extension FROM swept))"
-        " SELECT * FROM swept");
-}
-
 std::string deleteAllExtensions(Sql& db) {
-    const Rows deleted = deleteSweptRows(db);
-    if (deleted.empty()) {
+    // Only the numbers that `extension update NUMBER playerside` has given a side.
+    const SweepOutcome outcome =
+        sweepNumbers(db, {.condition = "side > 0 AND extension_type IN "
+                                       "('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')",
+                          .fileLog = "Exception at deleteExtensionXml Error: ",
+                          .recordsLog = sweepLog});
+    if (!outcome.allRecords) {
+        return "\n";
+    }
+    if (outcome.removed == 0 && outcome.allFiles) {
         return "Extension: Issue at deleting all extension having type "
                "phone,fax,dispatcher,siptrunk,emergencyphone,agent\n";
-    }
-    const SweepLogs logs{.file = "Exception at deleteExtensionXml Error: ", .records = sweepLog};
-    if (!sweepBelongings(db, deleted, logs).allRecords) {
-        return "\n";
     }
     return "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n";
 }

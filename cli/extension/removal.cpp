@@ -46,20 +46,60 @@ void Removal::reloadIfFilesWent() {
     }
 }
 
-SweepOutcome sweepBelongings(Sql& db, const Rows& deleted, const SweepLogs& logs) {
+namespace {
+
+// False when the number is not removed. Until the commit, a kill leaves its row, for the sweep run again to find.
+bool removeSweptNumber(Sql& db, Removal& removal, const Sweep& sweep, const std::string& number,
+                       SweepOutcome& outcome) {
+    // With a parameter, the condition's $1 is the parameter and the number is $2.
+    const SqlText deletion = SqlText::compose(
+        "DELETE FROM pbx.extensions WHERE extension = {} AND ({}) RETURNING extension_type, extension_subtype",
+        {sweep.parameter ? SqlText("$2") : SqlText("$1"), sweep.condition});
+    NumberTransaction change(db, number);
+    const Rows deleted = sweep.parameter ? db.query(deletion, *sweep.parameter, number) : db.query(deletion, number);
+    if (deleted.empty()) {
+        // Gone meanwhile, or changed so that the sweep no longer takes it.
+        return false;
+    }
+    const Kind* kind = kindStoredAs(deleted.front().text("extension_type"));
+    Belongings owns = kind ? kind->owns : Belongings{};
+    owns.services = true;
+    try {
+        removal.removeRecords(number, owns, deleted.front().text("extension_subtype"));
+    } catch (const std::exception& error) {
+        objlog.error("{}{}", sweep.recordsLog, error.what());
+        outcome.allRecords = false;
+        return false;
+    }
+    if (!removal.removeFile(number, sweep.fileLog)) {
+        outcome.allFiles = false;
+        return false;
+    }
+    change.commit();
+    return true;
+}
+
+}  // namespace
+
+SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep) {
+    const SqlText listing =
+        SqlText::compose("SELECT extension FROM pbx.extensions WHERE {} ORDER BY extension", {sweep.condition});
+    const std::vector<std::string> numbers =
+        sweep.parameter ? db.column(listing, *sweep.parameter) : db.column(listing);
     Removal removal(db);
     SweepOutcome outcome;
-    for (const Row& row : deleted) {
-        const std::string number = row.text("extension");
-        outcome.allFiles &= removal.removeFile(number, logs.file);
-        removal.reloadIfFilesWent();
+    for (const std::string& number : numbers) {
+        if (leaveTheRest()) {
+            outcome.finished = false;
+            break;
+        }
         try {
-            const Kind* kind = kindStoredAs(row.text("extension_type"));
-            removal.removeRecords(number, kind ? kind->owns : Belongings{}, row.text("extension_subtype"));
+            outcome.removed += removeSweptNumber(db, removal, sweep, number, outcome) ? 1 : 0;
         } catch (const std::exception& error) {
-            objlog.error("{}{}", logs.records, error.what());
+            objlog.error("{}{}", sweep.recordsLog, error.what());
             outcome.allRecords = false;
         }
+        removal.reloadIfFilesWent();
     }
     return outcome;
 }

@@ -26,20 +26,32 @@ private:
     bool filesWent_ = false;
 };
 
-struct SweepLogs {
-    std::string_view file;
-    std::string_view records;
+// A sweep over numbers of any kinds: those whose row of pbx.extensions meets the condition. The condition is
+// composed into statements, and its $1 stands for the parameter, when there is one.
+struct Sweep {
+    SqlText condition;
+    std::optional<std::string> parameter;
+    // Where the failures of a number's file, and of the rest of what it owns, are logged.
+    std::string_view fileLog;
+    std::string_view recordsLog;
 };
 
 struct SweepOutcome {
+    // The numbers whose row the sweep deleted.
+    std::size_t removed = 0;
     bool allFiles = true;
     bool allRecords = true;
+    // False when the process was asked to stop and left the rest of the numbers.
+    bool finished = true;
+
+    // Whether every number that the sweep met is gone.
+    bool isWhole() const { return allFiles && allRecords && finished; }
 };
 
-// Removes all that was owned by numbers of any kinds, with a reload after each file, and goes on past every failure.
-// The rows are those of a committed "DELETE FROM pbx.extensions ... RETURNING extension, extension_type,
-// extension_subtype".
-SweepOutcome sweepBelongings(Sql& db, const Rows& deleted, const SweepLogs& logs);
+// Lists the numbers once, and then removes each whole or not at all, in its own NumberTransaction: its row, when it
+// still meets the condition once the lock is held, all that it owns, its file, and the commit; then a reload if the
+// file went. A number that fails stays for the next run; the others go on.
+SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
 void removeMailbox(Sql& apps, std::string_view number);

@@ -75,6 +75,8 @@ std::string ucUpdate(Sql& db, const Option& option, const Words& words) {
     const std::string& id = words[2];
     const std::string& value = words[4];
     const bool assigns = option.word == "assignuser";
+    // The account's row and its copies in the other databases change together.
+    const NumberLock lock(db, id);
     if (!ucAccounts.has(db, id)) {
         return fmt::format("uc: {} does not exists\n", id);
     }

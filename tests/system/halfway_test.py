@@ -13,6 +13,15 @@ from harness.failure import PATIENCE, decode
 
 NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
+# What the sweeps take: numbers with a side, and the members of stored groups.
+SWEPT = """UPDATE pbx.extensions SET side = 1, groupcode = '10';
+           DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('10', 'Yard')"""
+SWEEPS = [
+    ("extension delete all", "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n"),
+    ("membergroup delete 10", "Membergroup code -> 10 deleted successfully"),
+    ("membergroup delete all", "Member Group : All members deleted successfully\n"),
+]
+
 
 class Halfway(unittest.TestCase):
     def setUp(self):
@@ -98,6 +107,18 @@ class KilledHalfway(Halfway):
         self.assertGone("1001")
 
 
+    def test_the_same_sweep_again_removes_every_number_whole(self):
+        for line, reply in SWEEPS:
+            with self.subTest(line):
+                self.installation.run("extension create 1001-1003 phone")
+                self.installation.sql("main", SWEPT)
+                self.kill_at(line, "rm 1002")
+
+                self.assertEqual(self.installation.run(line), reply)
+                for number in ("1001", "1002", "1003"):
+                    self.assertGone(number)
+
+
 class TwoAtOnce(Halfway):
     def test_a_create_and_a_delete_end_as_one_after_the_other(self):
         create, delete = "extension create 7100 phone", "extension delete 7100 phone"
@@ -139,6 +160,44 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.belongings("7200")["file"], "0")
                 self.assertEqual(self.belongings("7201")["file"], "1")
                 self.installation.run("extension delete 7200-7201 phone")
+
+    def test_a_sweep_halfway_leaves_alone_what_others_make_meanwhile(self):
+        for line, reply in SWEEPS:
+            with self.subTest(line):
+                self.installation.run("extension create 7300-7301 phone")
+                self.installation.sql("main", SWEPT)
+                self.installation.standin("kamctl", "hold rm 7300")
+                sweep = self.start(line)
+                self.installation.held("kamctl")
+                self.installation.standin("kamctl", "ok")
+                # 7301 is made again, no longer swept, before the sweep comes to it; 7300 is made as soon as it is gone.
+                self.installation.run("extension delete 7301 phone")
+                self.assertEqual(self.installation.run("extension create 7301 phone"), "7301 phone created\n")
+                create = self.start("extension create 7300 phone")
+                self.waits_for_a_number(create)
+                self.installation.release("kamctl")
+
+                self.assertEqual((self.reply(sweep), self.reply(create)), (reply + "\n", "7300 phone created\n\n"))
+                self.assertWhole("7300")
+                self.assertWhole("7301")
+                self.installation.run("extension delete 7300-7301 phone")
+
+    def test_a_did_beside_a_delete_halfway_waits_and_finds_the_number_gone(self):
+        for create, line, reply in [
+            ("acd create 7400", "acd update 7400 did 555", "acd: 7400 not available"),
+            ("conference create 7400", "conference update 7400 did 555", "conference: 7400 not available"),
+        ]:
+            with self.subTest(line):
+                self.installation.run(create)
+                self.installation.sql("main", "DELETE FROM pbx.didmapping WHERE ext_number = '7400'")
+                with closing(self.installation.connect("main")) as deleting:
+                    deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7400')}")
+                    deleting.query("DELETE FROM pbx.extensions WHERE extension = '7400'")
+                    process = self.start(line)
+                    self.waits_for_a_number(process)
+                    deleting.query("COMMIT")
+                self.assertEqual(self.reply(process).strip(), reply)
+                self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
 if __name__ == "__main__":
