@@ -41,7 +41,11 @@ class ShellCase(unittest.TestCase):
         self.asked, self.released = self.installation.root / "var/asked", self.installation.root / "var/released"
         console = self.installation.root / "usr/bin/fs_cli"
         console.unlink()
-        console.write_text(f"#!/bin/sh\ntouch {self.asked}\nwhile [ ! -e {self.released} ]; do sleep 0.02; done\necho held\n")
+        # It also ends once the installation is gone, so that it does not outlive a shell that was killed.
+        console.write_text(
+            f"#!/bin/sh\ntouch {self.asked}\n"
+            f"while [ -e {self.asked} ] && [ ! -e {self.released} ]; do sleep 0.02; done\necho held\n"
+        )
         console.chmod(0o755)
 
     def wait_until_asked(self):
