@@ -290,9 +290,11 @@ public:
             editor, EL_GETCFN,
             +[](EditLine* reading, wchar_t* character) { return of(reading).readCharacter(*character); });
         // Ctrl-C and Ctrl-\ are keys like any other. While a command runs, what is typed waits unseen and whole, not
-        // cut into lines by the terminal, and those keys cannot end the command's programs either.
-        el_set(editor, EL_SETTY, "-d", "-isig", nullptr);
-        el_set(editor, EL_SETTY, "-x", "-icanon", "-echo", "-echonl", "-isig", "-iexten", nullptr);
+        // cut into lines by the terminal, and those keys cannot end the command's programs either. Neither mode turns
+        // CR into LF or back: the editor takes the keyboard only after it shows the prompt, and a paste that arrives
+        // across the change must keep its line ends as they were sent.
+        el_set(editor, EL_SETTY, "-d", "-isig", "-icrnl", "-inlcr", nullptr);
+        el_set(editor, EL_SETTY, "-x", "-icanon", "-echo", "-echonl", "-isig", "-iexten", "-icrnl", "-inlcr", nullptr);
         el_set(editor, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
         el_set(editor, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
         // The editor's own command line could bind a key to an outside editor, and so get round the escape password.
@@ -421,7 +423,7 @@ private:
             if (el_wgetc(editor_.get(), &key) != 1) {
                 return CC_EOF;
             }
-            // The terminal may have swapped CR and LF: either, or a pair of both, is one line end.
+            // A pasted line ends in CR, LF or a pair of both, as the program that it comes from wrote it.
             const bool endsLine = key == L'\r' || key == L'\n';
             const bool completesPair = endsLine && lineEnd != 0 && key != lineEnd;
             lineEnd = endsLine && !completesPair ? key : 0;

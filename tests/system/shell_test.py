@@ -112,8 +112,6 @@ class TerminalTest(ShellCase):
 
     def type(self, keys, until):
         """What the terminal shows from now up to the given text."""
-        # The editor shows its prompt a moment before it takes the keyboard, and until then the terminal eats control keys.
-        wait_until(lambda: not keys or not termios.tcgetattr(self.terminal)[3] & termios.ICANON, "the editor")
         os.write(self.keyboard, encode(keys))
         shown = b""
         while not shown.endswith(encode(until)):
@@ -179,11 +177,16 @@ class TerminalTest(ShellCase):
         self.assert_ends_with(255)
 
     def test_a_pasted_block_is_checked_by_its_first_word(self):
+        self.hold_the_switch()
         self.start()
-        self.assertEqual(
-            self.enter("\x1b[200~switch create\r\nSWITCH update\rpri read é\r\x1b[201~"),
-            green("notDeploy ") * 2 + green("read-pri\tpri read é "),
-        )
+        paste = "\x1b[200~switch create\r\nSWITCH update\n\rpri read é\n\x1b[201~"
+        ran = green("notDeploy ") * 2 + green("read-pri\tpri read é ")
+        self.assertEqual(self.enter(paste), ran)
+        # Before the editor takes the keyboard, the terminal is in the mode that a running command has.
+        self.while_held("switch read status", paste + "\r")
+        self.assertEqual(self.type("", until=self.prompt), green("held\n ") + "\x1b[?2004h" + self.prompt)
+        self.type("", until="\x1b[?2004l")
+        self.assertEqual(self.type("", until=self.prompt), ran + "\x1b[?2004h" + self.prompt)
 
     def test_no_key_opens_the_editors_own_command_line(self):
         self.start()
