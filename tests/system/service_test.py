@@ -7,7 +7,9 @@ from harness import Installation, wait_until
 from harness.failure import PATIENCE
 
 COMMAND_LOG = "pbx.t_trelvoncommandslog"
-WAITING_FOR_A_NUMBER = "FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
+# Only this installation's: other tests' databases share the server.
+WAITING_FOR_A_NUMBER = """FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
+                          AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
 
 
 class ServiceTest(unittest.TestCase):
