@@ -186,6 +186,25 @@ bool removeDirectoryFile(std::string_view number) {
     return removeFile(directoryFilePath(number));
 }
 
+std::optional<std::string> takeDirectoryFile(std::string_view number) {
+    if (isRoot(directory()) || !hasDirectoryFile(number)) {
+        return std::nullopt;
+    }
+    const std::string path = directoryFilePath(number);
+    const DirectoryWrite write;
+    std::string content = readFile(path);
+    if (!removeFile(path)) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+void putDirectoryFileBack(std::string_view number, std::string_view content) {
+    const std::string path = directoryFilePath(number);
+    const DirectoryWrite write;
+    replaceFile(path, content);
+}
+
 // The preprocessor reads lines, not XML. Markup is escaped on writing; these two it would find even inside a value.
 bool fitsDirectoryFile(std::string_view value) {
     return !hasControlCharacter(value) && !containsIgnoreCase(value, "X-PRE-PROCESS") && !contains(value, "$${");

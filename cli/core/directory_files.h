@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string directoryFilePath(std::string_view number);
 bool hasDirectoryFile(std::string_view number);
 // False when there was none. An empty extcreationpath stands for "/", from which nothing is ever removed.
 bool removeDirectoryFile(std::string_view number);
+// The same, for a removal that may have to be taken back: the content of the file removed, if there was one.
+std::optional<std::string> takeDirectoryFile(std::string_view number);
+// Writes the content that takeDirectoryFile gave back into the number's file. Throws when it cannot.
+void putDirectoryFileBack(std::string_view number, std::string_view content);
 
 // The next write of the directory in this thread first removes the temporary files of writers that were killed
 // halfway. The interpreter calls this as each command begins.

@@ -132,18 +132,20 @@ private:
             failure.verbLog = "";
             failure.verbReply = fmt::format("{} error-failed", number);
         }
-        // All goes in one transaction, the file last before the commit: a kill at any moment leaves the number whole,
-        // or with a row that the same command run again removes with all that is left, or gone with its file.
+        // The rows go in one transaction, with the file and then what lies beyond the main database last before the
+        // commit: a failure before the commit leaves the number whole, and a kill at any moment leaves it whole, or
+        // with a row that the same command run again removes with all that is left, or gone with its file.
         return attempt(failure, [&] {
             NumberTransaction change(db_, number);
             if (!deleteRow(number)) {
                 removeLostFile(number);
                 return line(replies.notFound);
             }
-            removal_.removeRecords(number, kind_.owns, subtype);
+            removal_.removeRecords(number, kind_.owns);
             if (kind_.owns.file && !removal_.removeFile(number, verbLog)) {
                 return line(replies.failed);
             }
+            removal_.removeElsewhere(number, kind_.owns, subtype);
             change.commit();
             return line(replies.deleted);
         });
@@ -171,10 +173,11 @@ std::string deleteAllExtensions(Sql& db) {
                                        "('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')",
                           .fileLog = "Exception at deleteExtensionXml Error: ",
                           .recordsLog = sweepLog});
-    if (!outcome.allRecords) {
+    // A number that stays whole, for whatever reason, makes the sweep a failure.
+    if (!outcome.allRecords || !outcome.allFiles) {
         return "\n";
     }
-    if (outcome.removed == 0 && outcome.allFiles) {
+    if (outcome.removed == 0) {
         return "Extension: Issue at deleting all extension having type "
                "phone,fax,dispatcher,siptrunk,emergencyphone,agent\n";
     }

@@ -1,5 +1,6 @@
 #include "extension/removal.h"
 
+#include <functional>
 #include <utility>
 
 #include "core/directory_files.h"
@@ -11,8 +12,13 @@
 namespace trelvon {
 
 bool Removal::removeFile(std::string_view number, std::string_view failureLog) {
+    removedFile_.reset();
     try {
-        filesWent_ |= !number.empty() && removeDirectoryFile(number);
+        if (!number.empty()) {
+            removedFile_ = takeDirectoryFile(number);
+            removedFileOf_ = number;
+        }
+        filesWent_ |= removedFile_.has_value();
         return true;
     } catch (const std::exception& error) {
         objlog.error("{}{}", failureLog, error.what());
@@ -20,14 +26,7 @@ bool Removal::removeFile(std::string_view number, std::string_view failureLog) {
     }
 }
 
-void Removal::removeRecords(std::string_view number, const Belongings& owns, std::string_view subtype) {
-    if (owns.subscriber && isImsSubtype(subtype)) {
-        deletevolteExtenstion(hss_, number);
-    }
-    if (owns.subscriber && config_.getVoipGateway()) {
-        objlog.debug("VoipGateway: true");
-        deleteKamailioExt(number);
-    }
+void Removal::removeRecords(std::string_view number, const Belongings& owns) {
     if (owns.queue) {
         releaseAgentQueue(db_, number);
     }
@@ -35,8 +34,36 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns, std
     if (owns.services) {
         tables::serviceCodes.remove(db_, number);
     }
+}
+
+void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
     if (owns.mailbox) {
-        removeMailbox(apps_, number);
+        try {
+            removeMailbox(apps_, number);
+        } catch (const std::exception&) {
+            putFileBack(number);
+            throw;
+        }
+    }
+    removedFile_.reset();
+    if (owns.subscriber && isImsSubtype(subtype)) {
+        deletevolteExtenstion(hss_, number);
+    }
+    if (owns.subscriber && config_.getVoipGateway()) {
+        objlog.debug("VoipGateway: true");
+        deleteKamailioExt(number);
+    }
+}
+
+// Should that fail too, the number keeps its rows without its file, which the same command run again removes.
+void Removal::putFileBack(std::string_view number) {
+    if (!removedFile_ || removedFileOf_ != number) {
+        return;
+    }
+    try {
+        putDirectoryFileBack(number, *std::exchange(removedFile_, std::nullopt));
+    } catch (const std::exception& error) {
+        objlog.error("the directory file of {} could not be put back: {}", number, error.what());
     }
 }
 
@@ -64,15 +91,25 @@ bool removeSweptNumber(Sql& db, Removal& removal, const Sweep& sweep, const std:
     const Kind* kind = kindStoredAs(deleted.front().text("extension_type"));
     Belongings owns = kind ? kind->owns : Belongings{};
     owns.services = true;
-    try {
-        removal.removeRecords(number, owns, deleted.front().text("extension_subtype"));
-    } catch (const std::exception& error) {
-        objlog.error("{}{}", sweep.recordsLog, error.what());
-        outcome.allRecords = false;
+    const auto removed = [&](const std::function<void()>& work) {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& error) {
+            objlog.error("{}{}", sweep.recordsLog, error.what());
+            outcome.allRecords = false;
+            return false;
+        }
+    };
+    if (!removed([&] { removal.removeRecords(number, owns); })) {
         return false;
     }
     if (!removal.removeFile(number, sweep.fileLog)) {
         outcome.allFiles = false;
+        return false;
+    }
+    const std::string subtype = deleted.front().text("extension_subtype");
+    if (!removed([&] { removal.removeElsewhere(number, owns, subtype); })) {
         return false;
     }
     change.commit();

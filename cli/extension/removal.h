@@ -1,29 +1,42 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/app_config.h"
 #include "extension/kinds.h"
 
 namespace trelvon {
 
-// Removes what numbers own, once their rows of pbx.extensions are gone. One serves a whole command.
+// Removes what numbers own, once their rows of pbx.extensions are gone. One serves a whole command. For each number,
+// in its NumberTransaction and in this order: removeRecords, removeFile where the kind has a file, removeElsewhere, and
+// the commit. So a number that fails before the commit keeps all that it owns, in every database.
 class Removal {
 public:
     explicit Removal(Sql& db) : db_(db) {}
 
+    // The rows in the main database, which the transaction takes back. The first failure is thrown.
+    void removeRecords(std::string_view number, const Belongings& owns);
     // False when the file stays; the reason is logged behind the text.
     bool removeFile(std::string_view number, std::string_view failureLog);
-    // The subscribers, whose failures are only logged, and then the rows, whose first failure is thrown.
-    void removeRecords(std::string_view number, const Belongings& owns, std::string_view subtype);
+    // What the number owns beyond the main database, which nothing takes back. First its mailbox, whose failure puts
+    // the file back and is thrown; then its subscribers, whose failures are only logged.
+    void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
 
     // One reload for the files removed since the last call, if there were any.
     void reloadIfFilesWent();
 
 private:
+    void putFileBack(std::string_view number);
+
     const appConfig& config_ = appConfig::getInstance();
     Sql& db_;
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
+    // The number whose file removeFile removed last, and the file's content.
+    std::string removedFileOf_;
+    std::optional<std::string> removedFile_;
 };
 
 // A sweep over numbers of any kinds: those whose row of pbx.extensions meets the condition. The condition is
@@ -48,9 +61,9 @@ struct SweepOutcome {
     bool isWhole() const { return allFiles && allRecords && finished; }
 };
 
-// Lists the numbers once, and then removes each whole or not at all, in its own NumberTransaction: its row, when it
-// still meets the condition once the lock is held, all that it owns, its file, and the commit; then a reload if the
-// file went. A number that fails stays for the next run; the others go on.
+// Lists the numbers once, and then removes each whole or not at all, as Removal does: its row, when it still meets the
+// condition once the lock is held, and all that it owns; then a reload if the file went. A number that fails stays
+// whole for the next run; the others go on.
 SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
