@@ -74,6 +74,10 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
 std::string pbxAcdDelete(Sql& db, std::string_view number) {
     Transaction transaction(db);
     if (!releaseNumber(db, fifoAcds, number)) {
+        // The file of a number that has no row any more is a login that nothing else would remove.
+        if (!kindOf(db, number)) {
+            removeDirectoryFile(number);
+        }
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
