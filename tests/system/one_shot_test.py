@@ -41,13 +41,15 @@ class OneShotTest(unittest.TestCase):
         for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGINT), (3000, signal.SIGHUP)]:
             with self.subTest(signal=stop.name):
                 numbers.hold(self.installation, first + 5)
-                command = self.installation.start("extension", "create", f"{first}-{first + 19}", "phone", stdout=subprocess.PIPE)
+                line = ["extension", "create", f"{first}-{first + 19}", "phone"]
+                command = self.installation.start(*line, stdout=subprocess.PIPE)
                 numbers.await_a_command_at_a_held_number(self.installation)
                 command.send_signal(stop)
                 time.sleep(0.2)  # so that the signal has surely come before the number is let go
                 numbers.release(self.installation)
                 output, _ = command.communicate(timeout=PATIENCE)
                 self.assertEqual(command.returncode, 0)
-                self.assertEqual(output.decode(), "".join(f"{number} phone created\n" for number in range(first, first + 6)) + "\n")
-                made += [str(number) for number in range(first, first + 6)]
+                done = range(first, first + 6)
+                self.assertEqual(output.decode(), "".join(f"{number} phone created\n" for number in done) + "\n")
+                made += [str(number) for number in done]
                 self.assertEqual(numbers.whole_numbers(self.installation), (made, []))

@@ -108,12 +108,11 @@ class TcpServerTest(unittest.TestCase):
                 self.assertEqual(server.wait(PATIENCE), 0)
                 # Neither the wait for a client nor the pause after one is waited out.
                 self.assertLess(time.monotonic() - stopping, 5)
-                self.assertEqual(
-                    busy.rest(), b"".join(b"%d phone created\n" % number for number in range(first, first + 6)) + b"\n" + PROMPT
-                )
+                done = range(first, first + 6)
+                self.assertEqual(busy.rest(), b"".join(b"%d phone created\n" % number for number in done) + b"\n" + PROMPT)
                 self.assertEqual(idle.rest(), b"")
                 self.assertFalse(network.is_listening(9001))
-                made += [str(number) for number in range(first, first + 6)]
+                made += [str(number) for number in done]
                 self.assertEqual(numbers.whole_numbers(self.installation), (made, []))
 
     def test_the_port_is_taken(self):
