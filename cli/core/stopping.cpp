@@ -1,23 +1,47 @@
 #include "core/stopping.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
 
 namespace trelvon {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 std::atomic<bool> stopAsked = false;
 std::atomic<bool> numbersLeft = false;
+std::atomic<int> notice = -1;
 
 }  // namespace
 
 void askToStop() noexcept {
     stopAsked = true;
+    if (const int descriptor = notice; descriptor >= 0) {
+        const std::uint64_t one = 1;
+        // Nobody reads the counter, so it stays readable; a full counter would be readable already.
+        [[maybe_unused]] const ssize_t written = write(descriptor, &one, sizeof one);
+    }
 }
 
 bool askedToStop() noexcept {
     return stopAsked;
+}
+
+int stopNotice() noexcept {
+    static const int descriptor = [] {
+        const int made = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        notice = made;
+        // A stop asked before there was a descriptor.
+        if (made >= 0 && stopAsked) {
+            askToStop();
+        }
+        return made;
+    }();
+    return descriptor;
 }
 
 bool leaveTheRest() noexcept {

@@ -6,6 +6,9 @@ namespace trelvon {
 // Safe in a signal handler.
 void askToStop() noexcept;
 bool askedToStop() noexcept;
+// A descriptor that turns readable once a stop is asked, and stays so: a wait on it ends then. Negative when it
+// cannot be had, which poll() passes over.
+int stopNotice() noexcept;
 
 // Asked by a loop over numbers before each of them: true when this one and the rest must be left. They are then
 // counted as left undone.

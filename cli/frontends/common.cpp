@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/masking.h"
+#include "core/stopping.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 #include "platform/text.h"
@@ -11,6 +12,18 @@ namespace trelvon {
 
 void startLogging(std::string_view propertyFile) {
     configureLogging(systemPath(fmt::format("/etc/zentrova/logproperties/{}", propertyFile)));
+}
+
+void stopOnSignals(std::initializer_list<int> signals) {
+    stopNotice();
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { askToStop(); };
+    // A system call that can be restarted goes on as if there had been no signal.
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (const int number : signals) {
+        sigaction(number, &stop, nullptr);
+    }
 }
 
 ListenerSettings startListener() {

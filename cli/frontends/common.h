@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,10 @@ namespace trelvon {
 
 // From the mode's file in /etc/zentrova/logproperties.
 void startLogging(std::string_view propertyFile);
+
+// These signals ask the process to stop (core/stopping.h) in place of ending it: the command at hand finishes its
+// number and leaves the rest, and the front end ends after it.
+void stopOnSignals(std::initializer_list<int> signals = {SIGTERM, SIGINT});
 
 struct ListenerSettings {
     bool isCliservice = false;  // commands that change something are queued

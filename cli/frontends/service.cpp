@@ -212,17 +212,6 @@ std::optional<Properties> readConfig() {
     }
 }
 
-// On a stop the command at hand finishes its number, and the service ends.
-void stopOnSignals() {
-    struct sigaction stop {};
-    stop.sa_handler = [](int) { askToStop(); };
-    // A system call that can be restarted goes on as if there had been no signal.
-    stop.sa_flags = SA_RESTART;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
-}
-
 }  // namespace
 
 int runService(const DispatchTable& objectWords) {

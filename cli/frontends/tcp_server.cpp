@@ -1,8 +1,13 @@
+#include <poll.h>
+
+#include <condition_variable>
 #include <csignal>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "core/checks.h"
+#include "core/stopping.h"
 #include "frontends/common.h"
 #include "frontends/greeting.h"
 #include "frontends/modes.h"
@@ -48,7 +53,8 @@ bool logIn(TcpConnection& client, const ListenerSettings& settings) {
 
 void answerCommands(TcpConnection& client, const userSession& session) {
     while (const auto line = client.readLine()) {
-        if (isOneOf(*line, {"bye", "/bye", "exit", "/exit"})) {
+        // Once a stop is asked no command starts, not even one that had arrived before.
+        if (askedToStop() || isOneOf(*line, {"bye", "/bye", "exit", "/exit"})) {
             return;
         }
         client.send(fmt::format("{}\n{}", answerAndLog(session, *line), cmdPrompt));
@@ -72,23 +78,59 @@ void serve(std::unique_ptr<TcpConnection> client, const DispatchTable& objectWor
     }
 }
 
-void startSession(std::unique_ptr<TcpConnection> client, const DispatchTable& objectWords,
-                  const ListenerSettings& settings) {
-    try {
-        std::thread(serve, std::move(client), std::cref(objectWords), settings).detach();
-    } catch (const std::system_error& error) {
-        reportLostClient(error);
+// The sessions whose connections are open, so that a stopping server waits for the commands at hand.
+class OpenSessions {
+public:
+    void start(std::unique_ptr<TcpConnection> client, const DispatchTable& objectWords,
+               const ListenerSettings& settings) {
+        {
+            const std::lock_guard lock(mutex_);
+            ++open_;
+        }
+        try {
+            std::thread([this, client = std::move(client), &objectWords, settings]() mutable {
+                serve(std::move(client), objectWords, settings);
+                leave();
+            }).detach();
+        } catch (const std::system_error& error) {
+            leave();
+            reportLostClient(error);
+        }
     }
+
+    void awaitTheirEnd() {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [&] { return open_ == 0; });
+    }
+
+private:
+    void leave() {
+        const std::lock_guard lock(mutex_);
+        --open_;
+        // While holding the lock, so that this is not destroyed before the notice is given.
+        ended_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int open_ = 0;
+};
+
+// A stop ends it early.
+void pauseUnlessStopping(std::chrono::milliseconds length) {
+    pollfd notice{.fd = stopNotice(), .events = POLLIN};
+    poll(&notice, 1, static_cast<int>(length.count()));
 }
 
-[[noreturn]] void acceptClients(const TcpListener& listener, const DispatchTable& objectWords,
-                                const ListenerSettings& settings) {
+// Until asked to stop.
+void acceptClients(const TcpListener& listener, OpenSessions& sessions, const DispatchTable& objectWords,
+                   const ListenerSettings& settings) {
     try {
-        for (;;) {
+        while (!askedToStop()) {
             if (auto client = listener.accept(acceptTimeout)) {
-                startSession(std::move(client), objectWords, settings);
+                sessions.start(std::move(client), objectWords, settings);
             }
-            std::this_thread::sleep_for(pauseAfterAccept);
+            pauseUnlessStopping(pauseAfterAccept);
         }
     } catch (const std::exception&) {
         objlog.error("Failed Socket listener");
@@ -101,15 +143,23 @@ void startSession(std::unique_ptr<TcpConnection> client, const DispatchTable& ob
 
 int runTcpServer(const DispatchTable& objectWords) {
     std::signal(SIGPIPE, SIG_IGN);
+    stopOnSignals({SIGTERM, SIGINT, SIGHUP});
     const ListenerSettings settings = startListener();
+    OpenSessions sessions;
     try {
-        const TcpListener listener(serverport);
+        const TcpListener listener(serverport, stopNotice());
         objlog.debug("Connection Socket Created");
-        acceptClients(listener, objectWords, settings);
+        acceptClients(listener, sessions, objectWords, settings);
+        std::cout << "Closing Server Connection Socket" << std::endl;
     } catch (const std::exception&) {
         objlog.error("Could not listen on port: {}.", serverport);
         return 1;
     }
+    // Each session answers the command at hand, which leaves the rest of its numbers, and closes its connection.
+    objlog.info("Stopping: no new clients, and each session ends after the command at hand");
+    sessions.awaitTheirEnd();
+    objlog.info("trelvon stopped");
+    return 0;
 }
 
 }  // namespace trelvon

@@ -23,9 +23,17 @@ void turnOn(const Descriptor& socket, int level, int option) {
     setsockopt(socket.get(), level, option, &on, sizeof on);
 }
 
+// Until the socket has something to take, or the interruption comes first: then false. Forever for a negative timeout.
+bool awaitInput(const Descriptor& socket, int interruption, std::chrono::milliseconds timeout) {
+    pollfd waits[] = {{.fd = socket.get(), .events = POLLIN}, {.fd = interruption, .events = POLLIN}};
+    while (poll(waits, std::size(waits), static_cast<int>(timeout.count())) < 0 && errno == EINTR) {
+    }
+    return (waits[1].revents & POLLIN) == 0;
+}
+
 }  // namespace
 
-TcpConnection::TcpConnection(int socket) : socket_(socket) {
+TcpConnection::TcpConnection(int socket, int interruption) : socket_(socket), interruption_(interruption) {
     turnOn(socket_, IPPROTO_TCP, TCP_NODELAY);
 }
 
@@ -43,11 +51,15 @@ std::optional<std::string> TcpConnection::readLine() {
         }
         line += *byte;
     }
-    return line.empty() ? std::nullopt : std::optional(line);
+    return line.empty() || interrupted_ ? std::nullopt : std::optional(line);
 }
 
 std::optional<char> TcpConnection::nextByte() {
     if (taken_ == received_.size()) {
+        if (interrupted_ || !awaitInput(socket_, interruption_, std::chrono::milliseconds(-1))) {
+            interrupted_ = true;
+            return std::nullopt;
+        }
         char block[16 * 1024];
         const ssize_t size = TEMP_FAILURE_RETRY(recv(socket_.get(), block, sizeof block, 0));
         if (size < 0) {
@@ -69,7 +81,8 @@ void TcpConnection::send(std::string_view text) const {
     }
 }
 
-TcpListener::TcpListener(std::uint16_t port) : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+TcpListener::TcpListener(std::uint16_t port, int interruption)
+    : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)), interruption_(interruption) {
     turnOn(socket_, SOL_SOCKET, SO_REUSEADDR);
     const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -79,10 +92,11 @@ TcpListener::TcpListener(std::uint16_t port) : socket_(socket(AF_INET, SOCK_STRE
 }
 
 std::unique_ptr<TcpConnection> TcpListener::accept(std::chrono::milliseconds timeout) const {
-    pollfd arrival{.fd = socket_.get(), .events = POLLIN};
-    poll(&arrival, 1, static_cast<int>(timeout.count()));
+    if (!awaitInput(socket_, interruption_, timeout)) {
+        return nullptr;
+    }
     if (const int client = accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC); client >= 0) {
-        return std::make_unique<TcpConnection>(client);
+        return std::make_unique<TcpConnection>(client, interruption_);
     }
     if (std::ranges::count(passingAcceptErrors, errno) == 0) {
         throwSystemError("accept");

@@ -10,13 +10,17 @@
 #include "platform/descriptor.h"
 
 // A line-oriented TCP server on the loopback interface. Failures throw std::runtime_error.
+//
+// The waits of a listener and of its connections end early once its interruption descriptor turns readable; a
+// negative one interrupts nothing.
 namespace trelvon {
 
 class TcpConnection {
 public:
-    explicit TcpConnection(int socket);
+    TcpConnection(int socket, int interruption);
 
-    // A line ends at LF, CR or CR LF, and the last needs no line end; nothing after that. Throws beyond 1 MiB.
+    // A line ends at LF, CR or CR LF, and the last needs no line end; nothing after that, nor after an interruption,
+    // which leaves the rest of a line unread. Throws beyond 1 MiB.
     std::optional<std::string> readLine();
     void send(std::string_view text) const;
 
@@ -24,6 +28,8 @@ private:
     std::optional<char> nextByte();
 
     Descriptor socket_;
+    int interruption_;
+    bool interrupted_ = false;
     std::string received_;
     std::size_t taken_ = 0;
     bool afterCarriageReturn_ = false;
@@ -31,13 +37,14 @@ private:
 
 class TcpListener {
 public:
-    explicit TcpListener(std::uint16_t port);
+    explicit TcpListener(std::uint16_t port, int interruption = -1);
 
-    // Null when nobody came in time, or the client cannot be taken just now.
+    // Null when nobody came in time, the wait was interrupted, or the client cannot be taken just now.
     std::unique_ptr<TcpConnection> accept(std::chrono::milliseconds timeout) const;
 
 private:
     Descriptor socket_;
+    int interruption_;
 };
 
 }  // namespace trelvon

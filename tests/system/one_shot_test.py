@@ -1,8 +1,12 @@
 """The choice of a mode, and the mode that runs one command."""
 
+import signal
+import subprocess
+import time
 import unittest
 
-from harness import Installation
+from harness import Installation, numbers
+from harness.failure import PATIENCE
 
 
 class OneShotTest(unittest.TestCase):
@@ -31,3 +35,21 @@ class OneShotTest(unittest.TestCase):
 
         self.assertEqual(self.output(" CliService ", "ignored"), "starting cliservice......\ncliservice started\n")
         self.assertIn("loading read config error", self.installation.log())
+
+    def test_a_stop_finishes_the_number_at_hand_and_prints_what_was_done(self):
+        made = []
+        for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGINT), (3000, signal.SIGHUP)]:
+            with self.subTest(signal=stop.name):
+                numbers.hold(self.installation, first + 5)
+                line = ["extension", "create", f"{first}-{first + 19}", "phone"]
+                command = self.installation.start(*line, stdout=subprocess.PIPE)
+                numbers.await_a_command_at_a_held_number(self.installation)
+                command.send_signal(stop)
+                time.sleep(0.2)  # so that the signal has surely come before the number is let go
+                numbers.release(self.installation)
+                output, _ = command.communicate(timeout=PATIENCE)
+                self.assertEqual(command.returncode, 0)
+                done = range(first, first + 6)
+                self.assertEqual(output.decode(), "".join(f"{number} phone created\n" for number in done) + "\n")
+                made += [str(number) for number in done]
+                self.assertEqual(numbers.whole_numbers(self.installation), (made, []))

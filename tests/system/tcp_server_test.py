@@ -1,10 +1,12 @@
 """The TCP dialogue, byte for byte. The server takes one client in two seconds, so each connection does several things."""
 
+import signal
 import socket
 import struct
+import time
 import unittest
 
-from harness import Installation, network, wait_until
+from harness import Installation, network, numbers, wait_until
 from harness.failure import PATIENCE
 from harness.tcp_client import PROMPT, Client
 
@@ -88,6 +90,30 @@ class TcpServerTest(unittest.TestCase):
         wait_until(lambda: errors.read_text() == "Problem with Communication Server\n" * 2, "both complaints")
         self.assertEqual(steady.command(b"api update F1 apiname x"), b"\n" + PROMPT)
         self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname x")])
+
+    def test_a_stop_lets_the_command_at_hand_finish_its_number(self):
+        made = []
+        for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGHUP)]:
+            with self.subTest(signal=stop.name):
+                server = self.start()
+                idle = self.connect().log_in()
+                busy = self.connect().log_in()
+                numbers.hold(self.installation, first + 5)
+                busy.send(f"extension create {first}-{first + 19} phone\n".encode())
+                numbers.await_a_command_at_a_held_number(self.installation)
+                server.send_signal(stop)
+                time.sleep(0.2)  # so that the signal has surely come before the number is let go
+                stopping = time.monotonic()
+                numbers.release(self.installation)
+                self.assertEqual(server.wait(PATIENCE), 0)
+                # Neither the wait for a client nor the pause after one is waited out.
+                self.assertLess(time.monotonic() - stopping, 5)
+                done = range(first, first + 6)
+                self.assertEqual(busy.rest(), b"".join(b"%d phone created\n" % number for number in done) + b"\n" + PROMPT)
+                self.assertEqual(idle.rest(), b"")
+                self.assertFalse(network.is_listening(9001))
+                made += [str(number) for number in done]
+                self.assertEqual(numbers.whole_numbers(self.installation), (made, []))
 
     def test_the_port_is_taken(self):
         with socket.create_server(("127.0.0.1", 9001)):
