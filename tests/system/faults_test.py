@@ -95,3 +95,27 @@ class FaultsTest(unittest.TestCase):
 
         self.assertEqual([reply.split(" ", 2)[1] for reply in replies], ["Sucessfully", "can"], replies)
         self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.clibasedrouting"), [("1",)])
+
+    def test_two_numbers_given_one_did_at_once(self):
+        # As above, a share lock on the table holds each writer at its write, after its look-up of the DID.
+        self.installation.run("extension create 2000-2001 phone")
+        waiting = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
+        given = {
+            "extension update 2000 did 5550100": ("2000", "\nupdate 2000 did 5550100\n"),
+            "extension update 2001 did 5550100": ("2001", "\nupdate 2001 did 5550100\n"),
+            "switchacd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
+        }
+        for lines in [list(given)[:2], [list(given)[0], list(given)[2]]]:
+            with self.subTest(lines[1]):
+                self.installation.sql("main", "UPDATE pbx.didmapping SET did_number = ''")
+                self.installation.sql("main", "BEGIN; LOCK TABLE pbx.didmapping IN SHARE MODE")
+                writers = [self.installation.start(line, stdout=subprocess.PIPE) for line in lines]
+                wait_until(lambda: self.installation.sql("main", waiting) == [("2",)], "both writers at a lock")
+                self.installation.sql("main", "COMMIT")
+                replies = [decode(writer.communicate(timeout=PATIENCE)[0]) for writer in writers]
+
+                holders = self.installation.sql("main", "SELECT ext_number FROM pbx.didmapping WHERE did_number = '5550100'")
+                self.assertEqual(len(holders), 1, replies)
+                refusal = f"Did Number 5550100 Already Define with {holders[0][0]} extension.\n\n"
+                expected = [given[line][1] if given[line][0] == holders[0][0] else refusal for line in lines]
+                self.assertEqual(replies, expected)
