@@ -1,7 +1,10 @@
 """One long-lived process while the things around it fail and come back, and several processes on the same numbers."""
 
+import os
 import subprocess
+import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from xml.etree import ElementTree
 
 from harness import Installation, network, wait_until
@@ -67,6 +70,31 @@ class FaultsTest(unittest.TestCase):
         self.reply("extension delete 1001 volte")
         self.assertEqual(self.numbers(), [])
         self.assertIn("Exception at doUPdateHSSConnectionAction(b) for sip_user: 1001", self.installation.log())
+
+    def test_a_console_that_stops_answering_holds_a_number_no_longer_than_its_time_limit(self):
+        self.connect()
+        other = Client().log_in()
+        self.addCleanup(other.socket.close)
+        self.installation.standin("fs_cli", "hold global_getvar local_ip_v4")
+        self.installation.calls()
+        with ThreadPoolExecutor(1) as pool:
+            creating = pool.submit(self.reply, "extension create 1020-1021 phone")
+            console = self.installation.held("fs_cli")
+            self.installation.standin("fs_cli", "ok")
+            started = time.monotonic()
+            deleted = decode(other.command(b"extension delete 1020 phone").removesuffix(b"\n" + PROMPT))
+            waited = time.monotonic() - started
+            created = creating.result(PATIENCE)
+
+        self.assertEqual((created, deleted), ("1020 phone created\n1021 phone created\n", "1020 phone deleted\n"))
+        self.assertLess(waited, 20)
+        self.assertFalse(os.path.exists(f"/proc/{console}"), "the console client is left, or is not reaped")
+        self.assertIn("ran out of time", self.installation.log())
+        # Once the console had run out of time, the rest of the create's calls were not made: its reload is missing.
+        self.assertEqual(self.installation.calls(), ['fs_cli -x "global_getvar local_ip_v4"', "fs_cli -x reloadxml"])
+        self.installation.release("fs_cli")
+        self.assertEqual(self.reply("extension create 1022 phone"), "1022 phone created\n")
+        self.assertEqual(self.installation.calls(), ['fs_cli -x "global_getvar local_ip_v4"', "fs_cli -x reloadxml"])
 
     def test_eight_processes_create_the_same_range(self):
         creators = [self.installation.start("extension create 1000-1049 phone", stdout=subprocess.PIPE) for _ in range(8)]
