@@ -93,6 +93,7 @@ std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did)
     if (!kindOf(db, number)) {
         return notAvailable(number);
     }
+    const DidLock didLock(db, did);
     if (const std::string holder = getdidnumber(db, did); !holder.empty()) {
         return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
     }

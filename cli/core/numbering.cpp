@@ -18,21 +18,25 @@ NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : transac
 NumberClaim::NumberClaim(Sql& db, std::string_view number)
     : NumberTransaction(db, number), inUseAs_(kindOf(db, number)) {}
 
-NumberLock::NumberLock(Sql& db, std::string_view number) : db_(db), number_(number) {
+KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db), space_(space), key_(key) {
     try {
-        db.execute("SELECT pg_advisory_lock(hashtext('pbx.extensions'), hashtext($1))", number);
+        db.execute("SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
         held_ = true;
     } catch (const ConnectionError&) {
         // The work that follows gets the same error, and answers it as it would without the lock.
-    } catch (const SqlError&) {
-        // The same.
+    } catch (const SqlError& error) {
+        if (!db.isLost()) {
+            objlog.error("Could not wait for the lock of {} {}: {}", space_, key_, error.what());
+            refusal_.emplace(db, error.what());
+        }
     }
 }
 
-NumberLock::~NumberLock() {
+KeyLock::~KeyLock() {
+    refusal_.reset();
     try {
         if (held_) {
-            db_.execute("SELECT pg_advisory_unlock(hashtext('pbx.extensions'), hashtext($1))", number_);
+            db_.execute("SELECT pg_advisory_unlock(hashtext($1), hashtext($2))", space_, key_);
         }
     } catch (const std::exception&) {
         // The connection is gone, and the server has let go of the lock with it.

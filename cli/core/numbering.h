@@ -32,20 +32,40 @@ private:
     std::optional<std::string> inUseAs_;
 };
 
-// The same lock without a transaction, for work whose statements each take effect on their own, as in an update
-// option. The lock is the connection's until this guard ends, or until the connection does. When the database cannot
-// be reached the guard holds nothing, and the work meets the same failure.
-class NumberLock {
+// A lock of the connection's on one key, without a transaction, for work whose statements each take effect on their
+// own, as in an update option. It is the connection's until this guard ends, or until the connection does.
+// When the database cannot be reached the guard holds nothing, and the work meets the same failure. When the wait
+// fails otherwise (a lock or statement time-out, a deadlock), the work must not run unguarded: until the guard ends,
+// every statement on the connection fails with the same error, and the work answers as it does when its own fails.
+class KeyLock {
 public:
-    NumberLock(Sql& db, std::string_view number);
-    NumberLock(const NumberLock&) = delete;
-    NumberLock& operator=(const NumberLock&) = delete;
-    ~NumberLock();
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+    ~KeyLock();
+
+protected:
+    // The keys of one space are the values of the column that it is named after.
+    KeyLock(Sql& db, std::string_view space, std::string_view key);
 
 private:
     Sql& db_;
-    std::string number_;
+    std::string_view space_;
+    std::string key_;
     bool held_ = false;
+    std::optional<RefusedStatements> refusal_;
+};
+
+// The lock of NumberTransaction, for a number that is being changed.
+class NumberLock : public KeyLock {
+public:
+    NumberLock(Sql& db, std::string_view number) : KeyLock(db, "pbx.extensions", number) {}
+};
+
+// The lock of a DID value, from the check that no number holds it to the write that gives it to one. Taken after the
+// number's lock, never before, so that two writers cannot wait for each other.
+class DidLock : public KeyLock {
+public:
+    DidLock(Sql& db, std::string_view did) : KeyLock(db, "pbx.didmapping", did) {}
 };
 
 // The usual refusal of a number that is not free, without a line feed.

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,27 @@ struct ConsoleAnswer {
     // The switch answered -ERR or -USAGE.
     bool refused() const;
     bool succeeded() const { return delivered() && !refused(); }
+};
+
+// A client that has not ended within this time is killed, and counts as one that could not be started.
+inline constexpr std::chrono::seconds consoleTimeLimit{15};
+
+// One command's calls to the console, on the thread that runs it, while this lives: once one of them has run out of
+// time, the others fail at once, so that a range does not wait that long for each of its numbers.
+class ConsoleCallsOfACommand {
+public:
+    ConsoleCallsOfACommand();
+    ConsoleCallsOfACommand(const ConsoleCallsOfACommand&) = delete;
+    ConsoleCallsOfACommand& operator=(const ConsoleCallsOfACommand&) = delete;
+    ~ConsoleCallsOfACommand();
+
+    // The calls of the command that this thread runs now; nothing outside a command.
+    static ConsoleCallsOfACommand* current();
+
+    bool ranOutOfTime = false;
+
+private:
+    ConsoleCallsOfACommand* outer_;
 };
 
 // None of these throws: a failure is logged, and shows in the answer.

@@ -7,6 +7,7 @@
 #include "core/follow_ups.h"
 #include "core/masking.h"
 #include "core/numbers.h"
+#include "core/switch_console.h"
 #include "platform/secrets.h"
 #include "platform/text.h"
 
@@ -77,6 +78,7 @@ std::string userSession::cmdExecute_input(std::string_view line) const {
         return "";
     }
     const HiddenInLogs hidden(secretsOf(line));
+    const ConsoleCallsOfACommand consoleCalls;
     sweepDirectoryAtNextWrite();
     const Words words = Words::splitAtBlanks(line);
     if (!isvalidrange(words)) {

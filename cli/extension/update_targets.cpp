@@ -43,6 +43,11 @@ constexpr Setter setters[] = {
 std::string updateMapping(Update& update, const std::string& number) {
     const bool isDid = update.words.is(3, "did");
     const std::string& value = update.value();
+    // Two numbers given one DID at once: the second finds it taken.
+    std::optional<DidLock> didLock;
+    if (isDid) {
+        didLock.emplace(update.db, value);
+    }
     if (const std::string holder = isDid ? getdidnumber(update.db, value) : ""; !holder.empty()) {
         return fmt::format("Did Number {} Already Define with {} extension.\n", value, holder);
     }

@@ -80,6 +80,9 @@ void Database::connect() {
 }
 
 Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values) {
+    if (refusal_) {
+        throw SqlError(*refusal_);
+    }
     connect();
     try {
         return send(statement, values);
@@ -118,6 +121,13 @@ void ConnectionWatch::reportLoss(const std::string& url) {
     for (ConnectionWatch* watch = innermostWatch; watch != nullptr; watch = watch->outer_) {
         watch->sawLoss_ = watch->sawLoss_ || watch->url_ == url;
     }
+}
+
+RefusedStatements::RefusedStatements(Database& db, std::string message)
+    : db_(db), outer_(std::exchange(db.refusal_, std::move(message))) {}
+
+RefusedStatements::~RefusedStatements() {
+    db_.refusal_ = std::move(outer_);
 }
 
 Transaction::Transaction(Database& db) : db_(db), nested_(db.openTransactions_ > 0) {

@@ -132,8 +132,13 @@ public:
 
     Result run(SqlText statement, const std::vector<SqlValue>& values);
 
+    // After a failed statement: whether the connection could not be made or has broken off, rather than the server
+    // refusing the statement on a working connection.
+    bool isLost() const { return connectionError_.has_value() || (connected_ && isBroken()); }
+
 private:
     friend class Transaction;
+    friend class RefusedStatements;
 
     static std::vector<std::string> firstCells(const Rows& rows);
 
@@ -146,6 +151,21 @@ private:
     bool connected_ = false;
     std::optional<std::string> connectionError_;
     int openTransactions_ = 0;
+    std::optional<std::string> refusal_;
+};
+
+// While it lives, every statement on the connection fails at once with the given message, without reaching the
+// server: work that must not run then answers as it does when its own statement fails.
+class RefusedStatements {
+public:
+    RefusedStatements(Database& db, std::string message);
+    RefusedStatements(const RefusedStatements&) = delete;
+    RefusedStatements& operator=(const RefusedStatements&) = delete;
+    ~RefusedStatements();
+
+private:
+    Database& db_;
+    std::optional<std::string> outer_;
 };
 
 // Tells whether a connection to one address, made by this thread while the watch lives, could not be opened or broke

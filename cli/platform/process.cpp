@@ -36,8 +36,11 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
     return pointers;
 }
 
+enum class Group { shared, own };
+
 // The child gets the streams as its descriptors 0, 1 and 2, no other, and none of this process's signal settings.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams) {
+// In a group of its own, the child's process id is the group's.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams, Group group = Group::shared) {
     const std::vector<char*> arguments = argumentPointers(argv);
 
     posix_spawn_file_actions_t actions;
@@ -54,7 +57,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& stream
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (group == Group::own) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t child = 0;
     const int failure = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
@@ -125,21 +133,31 @@ private:
     Descriptor childEnd_;
 };
 
-// A daemon that the child leaves behind keeps the pipes open, so the child's own end is watched for as well.
-int collectUntilEnded(pid_t child, Capture& output, Capture& errors) {
+using Clock = std::chrono::steady_clock;
+
+// A daemon that the child leaves behind keeps the pipes open, so the child's own end is watched for as well. Past the
+// deadline, the child's group is killed, and there is no status: the child was started in a group of its own.
+std::optional<int> collectUntilEnded(pid_t child, Capture& output, Capture& errors,
+                                     std::optional<Clock::time_point> deadline) {
     constexpr int lookEveryMilliseconds = 50;
     std::optional<int> status;
     while (!status) {
         const bool streaming = output.isOpen() || errors.isOpen();
-        if (streaming) {
+        if (streaming || deadline) {
+            // A stream that is closed is not watched, and then the poll only waits.
             pollfd streams[] = {output.watch(), errors.watch()};
             poll(streams, std::size(streams), lookEveryMilliseconds);
         }
-        status = reap(child, streaming ? WNOHANG : 0);
+        status = reap(child, streaming || deadline ? WNOHANG : 0);
         output.collect();
         errors.collect();
+        if (!status && deadline && Clock::now() >= *deadline) {
+            kill(-child, SIGKILL);
+            reap(child, 0);
+            return std::nullopt;
+        }
     }
-    return *status;
+    return status;
 }
 
 class IgnoredSignal {
@@ -158,9 +176,8 @@ private:
     struct sigaction previous_ {};
 };
 
-}  // namespace
-
-ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input) {
+ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
+                  std::optional<std::chrono::milliseconds> limit) {
     // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
     const Descriptor inputFile(memfd_create("input", MFD_CLOEXEC));
     if (!inputFile || !inputFile.writeAll(input) || lseek(inputFile.get(), 0, SEEK_SET) != 0) {
@@ -169,11 +186,28 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view 
     ProcessResult result;
     Capture output(result.output);
     Capture errors(result.errors);
-    const pid_t child = spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()});
+    const pid_t child =
+        spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, limit ? Group::own : Group::shared);
     output.closeChildEnd();
     errors.closeChildEnd();
-    result.status = collectUntilEnded(child, output, errors);
+    const auto status =
+        collectUntilEnded(child, output, errors, limit ? std::optional(Clock::now() + *limit) : std::nullopt);
+    if (!status) {
+        throw TimeLimitExceeded("\"" + argv[0] + "\" ran out of time: it had not ended after " +
+                                std::to_string(limit->count()) + " ms, and was killed");
+    }
+    result.status = *status;
     return result;
+}
+
+}  // namespace
+
+ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input) {
+    return run(argv, input, std::nullopt);
+}
+
+ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return run(argv, {}, limit);
 }
 
 int runInTerminal(const std::vector<std::string>& argv) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,17 @@ struct ProcessResult {
 // Runs argv[0], searched on PATH, until it ends; what it leaves running in the background is not waited for.
 // Throws std::runtime_error when the program cannot be started or an argument holds a NUL.
 ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input = {});
+
+// A program that had not ended within its time limit, and was killed.
+class TimeLimitExceeded : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+// The same, but the program runs in a process group of its own. When it has not ended within the limit, the whole
+// group is killed, so that nothing that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded
+// is thrown.
+ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // The same on this process's own standard streams; the terminal's interrupt and quit keys reach only the program.
 int runInTerminal(const std::vector<std::string>& argv);

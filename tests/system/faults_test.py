@@ -1,7 +1,10 @@
 """One long-lived process while the things around it fail and come back, and several processes on the same numbers."""
 
+import os
 import subprocess
+import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from xml.etree import ElementTree
 
 from harness import Installation, network, wait_until
@@ -68,6 +71,31 @@ class FaultsTest(unittest.TestCase):
         self.assertEqual(self.numbers(), [])
         self.assertIn("Exception at doUPdateHSSConnectionAction(b) for sip_user: 1001", self.installation.log())
 
+    def test_a_console_that_stops_answering_holds_a_number_no_longer_than_its_time_limit(self):
+        self.connect()
+        other = Client().log_in()
+        self.addCleanup(other.socket.close)
+        self.installation.standin("fs_cli", "hold global_getvar local_ip_v4")
+        self.installation.calls()
+        with ThreadPoolExecutor(1) as pool:
+            creating = pool.submit(self.reply, "extension create 1020-1021 phone")
+            console = self.installation.held("fs_cli")
+            self.installation.standin("fs_cli", "ok")
+            started = time.monotonic()
+            deleted = decode(other.command(b"extension delete 1020 phone").removesuffix(b"\n" + PROMPT))
+            waited = time.monotonic() - started
+            created = creating.result(PATIENCE)
+
+        self.assertEqual((created, deleted), ("1020 phone created\n1021 phone created\n", "1020 phone deleted\n"))
+        self.assertLess(waited, 20)
+        self.assertFalse(os.path.exists(f"/proc/{console}"), "the console client is left, or is not reaped")
+        self.assertIn("ran out of time", self.installation.log())
+        # Once the console had run out of time, the rest of the create's calls were not made: its reload is missing.
+        self.assertEqual(self.installation.calls(), ['fs_cli -x "global_getvar local_ip_v4"', "fs_cli -x reloadxml"])
+        self.installation.release("fs_cli")
+        self.assertEqual(self.reply("extension create 1022 phone"), "1022 phone created\n")
+        self.assertEqual(self.installation.calls(), ['fs_cli -x "global_getvar local_ip_v4"', "fs_cli -x reloadxml"])
+
     def test_eight_processes_create_the_same_range(self):
         creators = [self.installation.start("extension create 1000-1049 phone", stdout=subprocess.PIPE) for _ in range(8)]
         replies = "".join(decode(creator.communicate(timeout=4 * PATIENCE)[0]) for creator in creators)
@@ -95,3 +123,27 @@ class FaultsTest(unittest.TestCase):
 
         self.assertEqual([reply.split(" ", 2)[1] for reply in replies], ["Sucessfully", "can"], replies)
         self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.clibasedrouting"), [("1",)])
+
+    def test_two_numbers_given_one_did_at_once(self):
+        # As above, a share lock on the table holds each writer at its write, after its look-up of the DID.
+        self.installation.run("extension create 2000-2001 phone")
+        waiting = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
+        given = {
+            "extension update 2000 did 5550100": ("2000", "\nupdate 2000 did 5550100\n"),
+            "extension update 2001 did 5550100": ("2001", "\nupdate 2001 did 5550100\n"),
+            "switchacd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
+        }
+        for lines in [list(given)[:2], [list(given)[0], list(given)[2]]]:
+            with self.subTest(lines[1]):
+                self.installation.sql("main", "UPDATE pbx.didmapping SET did_number = ''")
+                self.installation.sql("main", "BEGIN; LOCK TABLE pbx.didmapping IN SHARE MODE")
+                writers = [self.installation.start(line, stdout=subprocess.PIPE) for line in lines]
+                wait_until(lambda: self.installation.sql("main", waiting) == [("2",)], "both writers at a lock")
+                self.installation.sql("main", "COMMIT")
+                replies = [decode(writer.communicate(timeout=PATIENCE)[0]) for writer in writers]
+
+                holders = self.installation.sql("main", "SELECT ext_number FROM pbx.didmapping WHERE did_number = '5550100'")
+                self.assertEqual(len(holders), 1, replies)
+                refusal = f"Did Number 5550100 Already Define with {holders[0][0]} extension.\n\n"
+                expected = [given[line][1] if given[line][0] == holders[0][0] else refusal for line in lines]
+                self.assertEqual(replies, expected)

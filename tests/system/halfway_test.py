@@ -161,6 +161,22 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.belongings("7201")["file"], "1")
                 self.installation.run("extension delete 7200-7201 phone")
 
+    def test_a_command_that_cannot_wait_for_a_number_changes_nothing(self):
+        self.installation.sql(
+            "main", "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET lock_timeout = ''2s''', current_database()); END $$"
+        )
+        self.installation.run("extension create 7200 phone")
+        with closing(self.installation.connect("main")) as deleting:
+            deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7200')}")
+            deleting.query("DELETE FROM pbx.extensions WHERE extension = '7200'")
+            deleting.query("DELETE FROM pbx.extensions_services WHERE extension = '7200'")
+            (self.installation.directory / "7200.xml").unlink()
+            reply = self.installation.run("extension update 7200 dnd on")
+            deleting.query("COMMIT")
+        self.assertEqual(reply, "failed :7200 dnd on")
+        self.assertEqual(self.belongings("7200")["services"], "0")
+        self.assertIn("lock timeout", self.installation.log(last_command=True))
+
     def test_a_sweep_halfway_leaves_alone_what_others_make_meanwhile(self):
         for line, reply in SWEEPS:
             with self.subTest(line):

@@ -1,11 +1,15 @@
 #include "platform/process.h"
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "support.h"
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
+#include <sstream>
+#include <thread>
 
 namespace trelvon {
 namespace {
@@ -30,6 +34,35 @@ TEST(Process, MuchInputAndOutputBlockNobody) {
 TEST(Process, DoesNotWaitForADaemonThatTheProgramLeaves) {
     const pid_t daemon = std::stoi(runProgram({"sh", "-c", "sleep 1000 & echo $!"}).output);
     EXPECT_EQ(kill(daemon, SIGKILL), 0);
+}
+
+// Ended, or a zombie that its new parent has not yet reaped.
+bool hasEnded(pid_t process) {
+    const std::string stat = "/proc/" + std::to_string(process) + "/stat";
+    return !fileExists(stat) || readFile(stat).find(") Z ") != std::string::npos;
+}
+
+TEST(Process, AProgramOutOfTimeIsKilledWithAllThatItStarted) {
+    using namespace std::chrono_literals;
+    const TemporaryDirectory directory;
+    // The program leaves the pipes open in a child of its own, and ignores what can be ignored.
+    const std::vector<std::string> argv = {"sh", "-c", "trap '' TERM INT HUP; sleep 1000 & echo $$ $! >\"$0\"; wait",
+                                           directory / "started"};
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_THAT([&] { runProgram(argv, 300ms); }, failsWith("\"sh\" ran out of time"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+
+    std::istringstream pids(readFile(directory / "started"));
+    pid_t program = 0;
+    pid_t daemon = 0;
+    pids >> program >> daemon;
+    EXPECT_EQ(waitpid(program, nullptr, WNOHANG), -1) << "the program is not reaped";
+    for (int tries = 0; tries < 100 && !hasEnded(daemon); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(hasEnded(daemon));
+
+    EXPECT_EQ(runProgram({"sh", "-c", "echo quick"}, 10s).output, "quick\n");
 }
 
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {

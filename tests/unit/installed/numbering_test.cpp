@@ -1,0 +1,58 @@
+#include "core/numbering.h"
+
+#include <gmock/gmock.h>
+
+#include "core/app_config.h"
+
+namespace trelvon {
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+constexpr SqlText lockOf7001 = "SELECT pg_advisory_lock(hashtext('pbx.extensions'), hashtext('7001'))";
+
+struct Locks : testing::Test {
+    Sql holder = appConfig::getInstance().getDbConnection();
+    Sql waiter = appConfig::getInstance().getDbConnection();
+
+    void selectOne() { waiter.execute("SELECT 1"); }
+};
+
+TEST_F(Locks, AWaitThatFailsLetsNoStatementThroughWhileTheGuardLives) {
+    holder.execute(lockOf7001);
+    waiter.execute("SET lock_timeout = '100ms'");
+    {
+        const NumberLock number(waiter, "7001");
+        EXPECT_THAT([&] { selectOne(); }, ThrowsMessage<SqlError>(HasSubstr("lock timeout")));
+        {
+            const DidLock did(waiter, "5550100");
+            EXPECT_THROW(selectOne(), SqlError);
+        }
+        EXPECT_THAT([&] { selectOne(); }, ThrowsMessage<SqlError>(HasSubstr("lock timeout")));
+    }
+    EXPECT_EQ(waiter.value("SELECT 1"), "1");
+
+    holder.execute("SELECT pg_advisory_unlock_all()");
+    {
+        const NumberLock number(waiter, "7001");
+        EXPECT_EQ(holder.value("SELECT pg_try_advisory_lock(hashtext('pbx.extensions'), hashtext('7001'))"), "f");
+    }
+    EXPECT_EQ(holder.value("SELECT pg_try_advisory_lock(hashtext('pbx.extensions'), hashtext('7001'))"), "t");
+}
+
+TEST_F(Locks, ALostConnectionLetsTheWorkMeetTheSameFailure) {
+    EXPECT_THROW(waiter.execute("SELECT pg_terminate_backend(pg_backend_pid())"), SqlError);
+    const NumberLock number(waiter, "7001");
+    // The work's own statement finds the connection gone, as a watch over the work must learn.
+    const ConnectionWatch watch(appConfig::readAppConfig().get("jdbcUrl"));
+    EXPECT_THROW(selectOne(), SqlError);
+    EXPECT_TRUE(watch.sawLoss());
+
+    Sql unreachable({.url = "jdbc:postgresql://127.0.0.1:1/switch"});
+    const DidLock did(unreachable, "5550100");
+    EXPECT_THROW(unreachable.execute("SELECT 1"), ConnectionError);
+}
+
+}  // namespace
+}  // namespace trelvon
