@@ -31,6 +31,11 @@ ConsoleAnswer runClient(std::string_view runner, std::vector<std::string> argv, 
         argv.insert(argv.end(), {"-x", command.text()});
         const ProcessResult result = runProgram(argv, consoleTimeLimit);
         ConsoleAnswer answer{.ran = true, .status = result.status};
+        if (!answer.delivered()) {
+            // The change stands all the same, so this line is all that says that the switch was not told of it.
+            objlog.error("Exception in {} ,command :{}  Error :the console client did not reach the switch (status {})",
+                         runner, command.text(), result.status);
+        }
         for (const std::string& line : splitLines(result.output)) {
             answer.output.append(line).append("\n");
         }
