@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
-#include <set>
+#include <map>
 #include <thread>
 
 #include "core/cipher.h"
@@ -12,7 +12,9 @@
 #include "frontends/common.h"
 #include "frontends/modes.h"
 #include "frontends/version.h"
+#include "platform/mysql.h"
 #include "platform/secrets.h"
+#include "platform/sql.h"
 #include "platform/text.h"
 
 namespace trelvon {
@@ -27,6 +29,11 @@ constexpr auto lookForAStopEvery = 50ms;
 // Behind the error text of a command that the loss of the database cut short, once it has run whole.
 constexpr std::string_view ranAgainNote = " (ran again after the database was lost)";
 
+// A command that keeps losing a database that answers, as one that outlasts a server's time limit would, is given up
+// after so many runs, so that it does not hold up the queue for ever.
+constexpr int runsBeforeGivingUp = 3;
+constexpr std::string_view givenUpText = "given up after 3 runs that lost a database while it could be reached";
+
 const Logger serviceLog("cliservice");
 
 // What is recorded in a row of the command log once its command has run.
@@ -36,8 +43,9 @@ struct Execution {
     std::string starttime;
     std::string endtime;
     std::string errormesage = "no error";
-    // A connection to the database broke off, or could not be made, while the command ran: it may have stopped halfway.
-    bool lostDatabase = false;
+    // The databases to which a connection broke off, or could not be made, while the command ran: it may have stopped
+    // halfway.
+    std::vector<DatabaseAddress> lostDatabases;
 };
 
 std::string localTimeNow() {
@@ -66,9 +74,9 @@ void runCommand(const userSession& session, const std::string& command, Executio
     }
 }
 
-Execution execute(const DispatchTable& objectWords, const Row& row, const std::string& databaseUrl) {
+Execution execute(const DispatchTable& objectWords, const Row& row) {
     Execution execution{.id = row.text("id"), .starttime = localTimeNow()};
-    const ConnectionWatch watch(databaseUrl);
+    const ConnectionWatch watch;
     const userSession session(objectWords, false, row.text("commandexecutedon_serverip"));
     try {
         runCommand(session, decryptContains(row.text("clicommand")), execution);
@@ -77,8 +85,31 @@ Execution execute(const DispatchTable& objectWords, const Row& row, const std::s
         serviceLog.error("{}", execution.errormesage);
     }
     execution.endtime = localTimeNow();
-    execution.lostDatabase = watch.sawLoss();
+    execution.lostDatabases = watch.losses();
     return execution;
+}
+
+// Whether a new connection to the database answers.
+bool answers(const DatabaseAddress& address) {
+    try {
+        if (address.url.starts_with("jdbc:mysql:")) {
+            return MySql(address).exists("SELECT 1");
+        }
+        return Sql(address).exists("SELECT 1");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A database's name, which its address ends in; the rest of the address may hold an account.
+std::string namesOf(const std::vector<DatabaseAddress>& databases) {
+    std::vector<std::string> names;
+    for (const DatabaseAddress& database : databases) {
+        const std::string_view url = database.url;
+        const std::string_view path = url.substr(url.rfind('/') + 1);
+        names.emplace_back(path.substr(0, path.find('?')));
+    }
+    return join(names, ", ");
 }
 
 bool record(Sql& db, const Execution& execution) {
@@ -108,15 +139,18 @@ public:
     void run() {
         getSwitchdbConnection();
         while (!askedToStop()) {
-            if (isDbConnected()) {
-                executeTrelvon();
-                pause(pauseAfterPoll);
-            } else {
+            if (!isDbConnected()) {
                 serviceLog.debug("databse not connected");
                 getSwitchdbConnection();
                 serviceLog.debug("{}", dbConn ? "switch database connected ...waiting to connected"
                                               : "switch database still not connected ... Trying to connected");
                 pause(pauseAfterReconnect);
+            } else if (!areBack()) {
+                recordTheUnrecorded();
+                pause(pauseAfterReconnect);
+            } else {
+                executeTrelvon();
+                pause(pauseAfterPoll);
             }
         }
     }
@@ -144,6 +178,18 @@ private:
         }
     }
 
+    // Whether the databases that the last command lost, and that did not answer then, answer now.
+    bool areBack() {
+        if (awaited_.empty()) {
+            return true;
+        }
+        std::erase_if(awaited_, answers);
+        if (!awaited_.empty()) {
+            serviceLog.debug("database {} still not connected ... the queued command waits", namesOf(awaited_));
+        }
+        return awaited_.empty();
+    }
+
     static void pause(std::chrono::milliseconds length) {
         for (auto waited = 0ms; waited < length && !askedToStop(); waited += lookForAStopEvery) {
             std::this_thread::sleep_for(lookForAStopEvery);
@@ -155,11 +201,15 @@ private:
             // This throws without a passphrase, when every row would be written off as unreadable.
             config_.getCipherpassphrase();
             for (const Row& row : oldestQueuedRow()) {
-                keepForRecording(execute(objectWords_, row, address_.url));
+                keepForRecording(execute(objectWords_, row));
             }
         } catch (const std::exception& error) {
             serviceLog.error("Exception in executeTrelvon :{}", error.what());
         }
+        recordTheUnrecorded();
+    }
+
+    void recordTheUnrecorded() {
         std::erase_if(unrecorded_, [&](const Execution& execution) { return record(*dbConn, execution); });
     }
 
@@ -169,11 +219,28 @@ private:
             serviceLog.warn("Stopping: the rest of the command is left for the next start:{}", execution.maskedCommand);
             return;
         }
-        if (execution.lostDatabase) {
-            serviceLog.warn("The database was lost while the command ran, so it runs again:{}",
-                            execution.maskedCommand);
-            cutShortByTheDatabase_.insert(execution.id);
-            return;
+        if (!execution.lostDatabases.empty()) {
+            // Counted only while the databases answer: a run that met one away waits for it and counts for nothing.
+            int& runsThatLostAnAnsweringDatabase = cutShortByTheDatabase_[execution.id];
+            const std::string lost = namesOf(execution.lostDatabases);
+            std::ranges::copy_if(execution.lostDatabases, std::back_inserter(awaited_),
+                                 [](const DatabaseAddress& database) { return !answers(database); });
+            if (!awaited_.empty()) {
+                serviceLog.warn("The database {} was lost while the command ran, so it runs again once {} is back:{}",
+                                lost, namesOf(awaited_), execution.maskedCommand);
+                return;
+            }
+            if (++runsThatLostAnAnsweringDatabase < runsBeforeGivingUp) {
+                serviceLog.warn("The database {} was lost while the command ran, so it runs again:{}", lost,
+                                execution.maskedCommand);
+                return;
+            }
+            serviceLog.error(
+                "The database {} was lost in {} runs of the command while it could be reached, so the"
+                " command is given up:{}",
+                lost, runsBeforeGivingUp, execution.maskedCommand);
+            execution.errormesage = givenUpText;
+            cutShortByTheDatabase_.erase(execution.id);
         }
         if (cutShortByTheDatabase_.erase(execution.id) > 0) {
             execution.errormesage += ranAgainNote;
@@ -199,8 +266,10 @@ private:
     std::optional<Sql> dbConn;
     // Their rows still say "queued", but their commands ran whole and must not run again.
     std::vector<Execution> unrecorded_;
-    // The rows whose commands ran only in part while the database was away.
-    std::set<std::string> cutShortByTheDatabase_;
+    // The rows whose commands ran only in part because a database was lost, with the runs that lost one that answered.
+    std::map<std::string, int> cutShortByTheDatabase_;
+    // The databases that the last command lost and that did not answer after it: it runs again once they do.
+    std::vector<DatabaseAddress> awaited_;
 };
 
 std::optional<Properties> readConfig() {

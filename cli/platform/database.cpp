@@ -63,14 +63,14 @@ void Database::connect() {
         return;
     }
     if (connectionError_) {
-        ConnectionWatch::reportLoss(address_.url);
+        ConnectionWatch::reportLoss(address_);
         throw ConnectionError(*connectionError_);
     }
     try {
         open(address_);
         connected_ = true;
     } catch (const ConnectionError& error) {
-        ConnectionWatch::reportLoss(address_.url);
+        ConnectionWatch::reportLoss(address_);
         connectionError_ = error.what();
         if (address_.onConnectionError) {
             address_.onConnectionError(*connectionError_);
@@ -88,7 +88,7 @@ Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& v
         return send(statement, values);
     } catch (const SqlError&) {
         if (isBroken()) {
-            ConnectionWatch::reportLoss(address_.url);
+            ConnectionWatch::reportLoss(address_);
         }
         throw;
     }
@@ -109,7 +109,7 @@ thread_local ConnectionWatch* innermostWatch = nullptr;
 
 }  // namespace
 
-ConnectionWatch::ConnectionWatch(std::string url) : url_(std::move(url)), outer_(innermostWatch) {
+ConnectionWatch::ConnectionWatch() : outer_(innermostWatch) {
     innermostWatch = this;
 }
 
@@ -117,9 +117,17 @@ ConnectionWatch::~ConnectionWatch() {
     innermostWatch = outer_;
 }
 
-void ConnectionWatch::reportLoss(const std::string& url) {
+void ConnectionWatch::reportLoss(const DatabaseAddress& address) {
+    const auto same = [&](const DatabaseAddress& lost) {
+        return lost.url == address.url && lost.user == address.user && lost.password == address.password;
+    };
     for (ConnectionWatch* watch = innermostWatch; watch != nullptr; watch = watch->outer_) {
-        watch->sawLoss_ = watch->sawLoss_ || watch->url_ == url;
+        if (std::ranges::none_of(watch->losses_, same)) {
+            watch->losses_.push_back({.url = address.url,
+                                      .user = address.user,
+                                      .password = address.password,
+                                      .applicationName = address.applicationName});
+        }
     }
 }
 

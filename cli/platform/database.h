@@ -168,24 +168,24 @@ private:
     std::optional<std::string> outer_;
 };
 
-// Tells whether a connection to one address, made by this thread while the watch lives, could not be opened or broke
-// off. The work done on such a connection may have stopped halfway.
+// Tells which databases this thread could not connect to, or lost a connection to, while the watch lives. The work
+// done on such a connection may have stopped halfway.
 class ConnectionWatch {
 public:
-    explicit ConnectionWatch(std::string url);
+    ConnectionWatch();
     ConnectionWatch(const ConnectionWatch&) = delete;
     ConnectionWatch& operator=(const ConnectionWatch&) = delete;
     ~ConnectionWatch();
 
-    bool sawLoss() const { return sawLoss_; }
+    // Each address once, in the order in which it was lost, and without its error callback.
+    const std::vector<DatabaseAddress>& losses() const { return losses_; }
 
 private:
     friend class Database;
 
-    static void reportLoss(const std::string& url);
+    static void reportLoss(const DatabaseAddress& address);
 
-    std::string url_;
-    bool sawLoss_ = false;
+    std::vector<DatabaseAddress> losses_;
     ConnectionWatch* outer_;
 };
 

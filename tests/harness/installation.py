@@ -128,8 +128,11 @@ class Installation:
         SettingsFile(self.root / SETTINGS_FILES[file]).set(key, value)
 
     def standin(self, name, behaviour):
-        """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), or "hold PATTERN"."""
-        if name not in sandbox.standins() or not re.fullmatch(r"ok|missing|down|refuse( .+)?|hold .+", behaviour):
+        """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN" or
+        "slow SECONDS PATTERN"."""
+        if name not in sandbox.standins() or not re.fullmatch(
+            r"ok|missing|down|refuse( .+)?|hold .+|slow [0-9.]+ .+", behaviour
+        ):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
         program.unlink(missing_ok=True)

@@ -7,6 +7,7 @@
 #   refuse PATTERN   it refuses the calls whose arguments hold PATTERN (a shell pattern)
 #   hold PATTERN     such a call writes its process id to var/standins/NAME.held and waits until that file is gone,
 #                    and then does what it would have done
+#   slow SECONDS PATTERN   such a call waits that long, and then does what it would have done
 
 : "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
 name=${0##*/}
@@ -46,4 +47,8 @@ if [[ $steering == hold && $arguments == *$refused_pattern* ]]; then
     while [[ -e $held ]]; do
         sleep 0.02
     done
+fi
+if [[ $steering == slow ]]; then
+    read -r delay slowed_pattern <<<"$refused_pattern"
+    [[ $arguments != *$slowed_pattern* ]] || sleep "$delay"
 fi

@@ -1,6 +1,7 @@
 """The queued-command service as a process, with its database failing under it."""
 
 import signal
+import time
 import unittest
 
 from harness import Installation, wait_until
@@ -177,6 +178,58 @@ class ServiceTest(unittest.TestCase):
                 self.assert_whole(made)
                 (recorded,) = self.sql(f"SELECT errormesage FROM {COMMAND_LOG} ORDER BY id DESC LIMIT 1")
                 self.assertEqual(recorded, ("no error (ran again after the database was lost)",))
+
+    def test_a_command_that_loses_another_database_waits_for_it_and_runs_again(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.start("cliservice")
+        for case, kind, command, lose_it in [
+            ("the apps database in the middle of a range", "apps", "extension create 3000-3019 phone", True),
+            ("the users database from the start", "users", "user create alice", False),
+        ]:
+            with self.subTest(case):
+                waits = self.installation.log().count("the queued command waits")
+                if lose_it:
+                    self.hold(3010)
+                    self.add_command(command)
+                    self.await_a_command_at_a_held_number()
+                    self.installation.database_down(kind)
+                    self.release()
+                else:
+                    self.installation.database_down(kind)
+                    self.add_command(command)
+                self.await_log("the queued command waits", times=waits + 1)
+                self.assertTrue(self.states().endswith("N"))
+                self.installation.database_up(kind)
+                wait_until(lambda: self.states().endswith("Y"), "the command to be recorded")
+                # Once cut short and once whole: it waited for the database rather than running again at once.
+                self.assertEqual(self.installation.log().count(f"cliservice - {command}\n"), 2)
+                (recorded,) = self.sql(f"SELECT errormesage FROM {COMMAND_LOG} ORDER BY id DESC LIMIT 1")
+                self.assertEqual(recorded, ("no error (ran again after the database was lost)",))
+        self.assert_whole(range(3000, 3020))
+        self.assertEqual(self.installation.sql("users", "SELECT username FROM m_user"), [("alice",)])
+        self.assertEqual(self.installation.sql("apps", "SELECT loginid FROM users.m_users"), [("alice",)])
+
+    def test_a_command_that_always_loses_the_database_is_given_up_after_three_runs(self):
+        # The server ends the number's transaction while the console keeps the command waiting.
+        self.sql(
+            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET idle_in_transaction_session_timeout = ''1s''',"
+            " current_database()); END $$"
+        )
+        self.installation.standin("fs_cli", "slow 2 global_getvar local_ip_v4")
+        self.add_command("extension create 2700 phone")
+        self.add_command("company create C1 Acme")
+        started = time.monotonic()
+        self.installation.start("cliservice")
+        self.await_states("YY")
+        self.assertLess(time.monotonic() - started, 20)
+        self.assertEqual(
+            self.sql(f"SELECT errormesage FROM {COMMAND_LOG} ORDER BY id"),
+            [("given up after 3 runs that lost a database while it could be reached",), ("no error",)],
+        )
+        self.assertEqual(self.installation.calls().count('fs_cli -x "global_getvar local_ip_v4"'), 3)
+        self.assertEqual(self.sql("SELECT extension FROM pbx.extensions"), [])
+        self.assertEqual(list(self.installation.directory.iterdir()), [])
+        self.assertEqual(self.sql("SELECT code FROM billing.m_company"), [("C1",)])
 
     def test_a_stopped_service_finishes_the_number_at_hand(self):
         self.hold(5005)

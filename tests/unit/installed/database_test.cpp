@@ -87,16 +87,24 @@ TYPED_TEST(Databases, OnlyACommittedTransactionLeavesRows) {
     EXPECT_THAT(this->ids(), ElementsAre("3", "5"));
 }
 
-TYPED_TEST(Databases, TheWatchOfAnAddressSeesAConnectionToItBreakOff) {
-    const ConnectionWatch elsewhere("jdbc:postgresql://127.0.0.1:1/elsewhere");
-    const ConnectionWatch watch(TypeParam::url());
+std::vector<std::string> urlsOf(const ConnectionWatch& watch) {
+    std::vector<std::string> urls;
+    for (const DatabaseAddress& lost : watch.losses()) {
+        urls.push_back(lost.url);
+    }
+    return urls;
+}
+
+TYPED_TEST(Databases, TheWatchSeesAConnectionBreakOffOnce) {
+    const ConnectionWatch outer;
     this->add(1);
+    const ConnectionWatch watch;
     EXPECT_THROW(this->add(1), SqlError);
-    EXPECT_FALSE(watch.sawLoss());
+    EXPECT_THAT(urlsOf(watch), ElementsAre());
     EXPECT_THROW(this->db.execute(TypeParam::hangUp), SqlError);
     EXPECT_THROW(this->add(2), SqlError);
-    EXPECT_TRUE(watch.sawLoss());
-    EXPECT_FALSE(elsewhere.sawLoss());
+    EXPECT_THAT(urlsOf(watch), ElementsAre(TypeParam::url()));
+    EXPECT_THAT(urlsOf(outer), ElementsAre(TypeParam::url()));
 }
 
 using PostgresOnly = Databases<Postgres>;
@@ -131,13 +139,12 @@ TEST(Connecting, IsTriedOnceAndOnlyForAStatement) {
     MySql mariaDb({.url = "jdbc:mysql://127.0.0.1:1/hss_db", .onConnectionError = count});
     EXPECT_EQ(failures, 0);
     {
-        const ConnectionWatch watch(Postgres::url());
-        const ConnectionWatch refused("jdbc:postgresql://127.0.0.1:1/switch");
+        const ConnectionWatch watch;
         for (Database* db : std::initializer_list<Database*>{&postgres, &postgres, &mariaDb, &mariaDb}) {
             EXPECT_THROW(db->execute("SELECT 1"), ConnectionError);
         }
-        EXPECT_TRUE(refused.sawLoss());
-        EXPECT_FALSE(watch.sawLoss());
+        EXPECT_THAT(urlsOf(watch),
+                    ElementsAre("jdbc:postgresql://127.0.0.1:1/switch", "jdbc:mysql://127.0.0.1:1/hss_db"));
     }
     EXPECT_EQ(failures, 2);
 }
