@@ -45,9 +45,10 @@ TEST_F(Locks, ALostConnectionLetsTheWorkMeetTheSameFailure) {
     EXPECT_THROW(waiter.execute("SELECT pg_terminate_backend(pg_backend_pid())"), SqlError);
     const NumberLock number(waiter, "7001");
     // The work's own statement finds the connection gone, as a watch over the work must learn.
-    const ConnectionWatch watch(appConfig::readAppConfig().get("jdbcUrl"));
+    const ConnectionWatch watch;
     EXPECT_THROW(selectOne(), SqlError);
-    EXPECT_TRUE(watch.sawLoss());
+    ASSERT_EQ(watch.losses().size(), 1);
+    EXPECT_EQ(watch.losses().front().url, appConfig::readAppConfig().get("jdbcUrl"));
 
     Sql unreachable({.url = "jdbc:postgresql://127.0.0.1:1/switch"});
     const DidLock did(unreachable, "5550100");
