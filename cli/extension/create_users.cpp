@@ -20,9 +20,18 @@ std::string noSipDomain() {
 // transaction, with the rows of other databases and the proxy's subscriber beside them, and the commit last. A kill at
 // any moment so leaves either a whole number or none of its rows, and the same command run again makes it whole, as it
 // writes the file again and resets what the number has elsewhere. A file without a row would be a login that no command
-// deletes, so the file goes again when the number does not come. False when `storeRows` inserted no row.
-bool storeUser(NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<bool()>& storeRows) {
-    const auto takeFileBack = [&] { return file && removeDirectoryFile(file->extNum); };
+// deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
+// rollback takes back the rows of other databases or the proxy's subscriber. False when `storeRows` inserted no row.
+bool storeUser(
+    NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<bool()>& storeRows,
+    const std::function<void()>& takeBackElsewhere = [] {}) {
+    const auto takeBack = [&] {
+        attempt({.log = "Exception at takeBack Error: "}, [&] {
+            takeBackElsewhere();
+            return "";
+        });
+        return file && removeDirectoryFile(file->extNum);
+    };
     if (file) {
         file->createExtXml();
     }
@@ -32,10 +41,10 @@ bool storeUser(NumberClaim& claim, const std::optional<xmlFile>& file, const std
             return true;
         }
     } catch (const std::exception&) {
-        takeFileBack();
+        takeBack();
         throw;
     }
-    takeFileBack();
+    takeBack();
     return false;
 }
 
@@ -63,16 +72,24 @@ public:
         }
     }
 
-    void add() const {
+    void add() {
         if (password_) {
             objlog.debug("VoipGateway: true");
-            createKamailioExt(number_, *password_);
+            added_ = createKamailioExt(number_, *password_);
+        }
+    }
+
+    // For a number that is not made after all.
+    void takeBack() const {
+        if (added_) {
+            deleteKamailioExt(number_);
         }
     }
 
 private:
     std::string number_;
     std::optional<std::string> password_;
+    bool added_ = false;
 };
 
 // The phone family
@@ -120,22 +137,33 @@ std::string makePhone(Creation& creation, const std::string& number) {
     if (const auto& storedType = claim.inUseAs()) {
         return phoneInUse(creation, number, *storedType);
     }
-    const NewSubscriber subscriber(creation, number);
+    NewSubscriber subscriber(creation, number);
     const std::string password = creation.sipPassword();
     const std::optional<xmlFile> file = phoneFile(creation, number, password);
-    const bool stored = storeUser(claim, file, [&] {
-        if (insertPhone(creation, number, password, file) == 0) {
-            return false;
+    bool hasMailbox = false;
+    const auto takeBackElsewhere = [&] {
+        subscriber.takeBack();
+        if (hasMailbox) {
+            removeMailbox(creation.apps, number);
         }
-        subscriber.add();
-        resetServices(creation.db, number);
-        resetRoutingRow(creation.db, number);
-        resetMailbox(creation, number);
-        if (const auto& defaults = creation.defaults()) {
-            updateDefaultconfigExt(creation.db, number, *defaults);
-        }
-        return true;
-    });
+    };
+    const bool stored = storeUser(
+        claim, file,
+        [&] {
+            if (insertPhone(creation, number, password, file) == 0) {
+                return false;
+            }
+            subscriber.add();
+            resetServices(creation.db, number);
+            resetRoutingRow(creation.db, number);
+            resetMailbox(creation, number);
+            hasMailbox = true;
+            if (const auto& defaults = creation.defaults()) {
+                updateDefaultconfigExt(creation.db, number, *defaults);
+            }
+            return true;
+        },
+        takeBackElsewhere);
     if (!stored) {
         throw SqlError("no row was inserted for " + number);
     }
@@ -158,7 +186,7 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     if (const auto& storedType = claim.inUseAs()) {
         return alreadyDefined(number, *storedType);
     }
-    const NewSubscriber subscriber(creation, number);
+    NewSubscriber subscriber(creation, number);
     const std::string accessPassword = number + creation.config.getDefaultpin();
     const std::string password = creation.sipPassword();
     const std::string enciphered = encryptContains(password);
@@ -170,18 +198,21 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     }
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
-    const bool stored = storeUser(claim, file, [&] {
-        const bool inserted =
-            db.execute(
-                "INSERT INTO pbx.extensions (extension, extension_type, password, sip_password, vm_password, callcontext)"
-                " VALUES ($1, 'agent', pbx.fn_converttexttomd5($2), $3, $4, 'default')",
-                number, accessPassword, enciphered, number) > 0;
-        if (inserted) {
-            resetRoutingRow(db, number);
-            subscriber.add();
-        }
-        return inserted;
-    });
+    const bool stored = storeUser(
+        claim, file,
+        [&] {
+            const bool inserted =
+                db.execute(
+                    "INSERT INTO pbx.extensions (extension, extension_type, password, sip_password, vm_password, callcontext)"
+                    " VALUES ($1, 'agent', pbx.fn_converttexttomd5($2), $3, $4, 'default')",
+                    number, accessPassword, enciphered, number) > 0;
+            if (inserted) {
+                resetRoutingRow(db, number);
+                subscriber.add();
+            }
+            return inserted;
+        },
+        [&] { subscriber.takeBack(); });
     return fmt::format("{}: extension {} type:agent created\n", stored ? "Sucess" : "Fail", number);
 }
 
