@@ -138,7 +138,7 @@ private:
         return attempt(failure, [&] {
             NumberTransaction change(db_, number);
             if (!deleteRow(number)) {
-                removeLostFile(number);
+                removeLeftovers(number, subtype);
                 return line(replies.notFound);
             }
             removal_.removeRecords(number, kind_.owns);
@@ -151,10 +151,18 @@ private:
         });
     }
 
-    // The file of a number that has no row any more is a login that nothing else would remove.
-    void removeLostFile(std::string_view number) {
-        if (kind_.owns.file && !kindOf(db_, number)) {
+    // What a number that has no row any more still has is a login that nothing else would remove: its file, or the
+    // IMS subscriber that an earlier delete could not reach, so that the same command run again finishes that delete.
+    void removeLeftovers(std::string_view number, std::string_view subtype) {
+        const bool mayHaveSubscriber = kind_.owns.subscriber && isImsSubtype(subtype);
+        if ((!kind_.owns.file && !mayHaveSubscriber) || kindOf(db_, number)) {
+            return;
+        }
+        if (kind_.owns.file) {
             removal_.removeFile(number, verbLog);
+        }
+        if (mayHaveSubscriber) {
+            removal_.removeLeftImsSubscriber(number);
         }
     }
 

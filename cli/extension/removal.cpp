@@ -55,6 +55,18 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
     }
 }
 
+void Removal::removeLeftImsSubscriber(std::string_view number) {
+    try {
+        if (!hss_.exists("SELECT 1 FROM imsu WHERE extension_number = ?", number)) {
+            return;
+        }
+    } catch (const std::exception& error) {
+        objlog.error("Exception at deletevolteExtenstion message:{} for ext:{}", error.what(), number);
+        return;
+    }
+    deletevolteExtenstion(hss_, number);
+}
+
 // Should that fail too, the number keeps its rows without its file, which the same command run again removes.
 void Removal::putFileBack(std::string_view number) {
     if (!removedFile_ || removedFileOf_ != number) {

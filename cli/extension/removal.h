@@ -23,6 +23,9 @@ public:
     // the file back and is thrown; then its subscribers, whose failures are only logged.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
 
+    // The IMS subscriber of a number that has no row any more, if it has one. Failures are only logged.
+    void removeLeftImsSubscriber(std::string_view number);
+
     // One reload for the files removed since the last call, if there were any.
     void reloadIfFilesWent();
 
