@@ -229,6 +229,8 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(self.installation.calls().count('fs_cli -x "global_getvar local_ip_v4"'), 3)
         self.assertEqual(self.sql("SELECT extension FROM pbx.extensions"), [])
         self.assertEqual(list(self.installation.directory.iterdir()), [])
+        # Nor does it leave a mailbox in the other database.
+        self.assertEqual(self.installation.sql("apps", "SELECT username FROM voicemail_prefs WHERE username = '2700'"), [])
         self.assertEqual(self.sql("SELECT code FROM billing.m_company"), [("C1",)])
 
     def test_a_stopped_service_finishes_the_number_at_hand(self):
