@@ -57,6 +57,7 @@ void noteInterrupt(int /*number*/) {
 }
 
 void restoreTerminalAndEnd(int number) {
+    killProgramsUnderLimit();
     if (restoresTerminal != 0) {
         tcsetattr(STDIN_FILENO, TCSANOW, &modesToRestore);
         [[maybe_unused]] const ssize_t written =

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -176,6 +177,34 @@ private:
     struct sigaction previous_ {};
 };
 
+// The groups of the programs that run under a time limit just now, for a process that must end at once.
+std::array<std::atomic<pid_t>, 64> runningGroups{};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+// Holds a program's group in runningGroups while the program runs; with every place taken, the group goes unlisted.
+class ListedGroup {
+public:
+    explicit ListedGroup(pid_t group) {
+        for (std::atomic<pid_t>& place : runningGroups) {
+            pid_t free = 0;
+            if (place.compare_exchange_strong(free, group)) {
+                place_ = &place;
+                return;
+            }
+        }
+    }
+    ListedGroup(const ListedGroup&) = delete;
+    ListedGroup& operator=(const ListedGroup&) = delete;
+    ~ListedGroup() {
+        if (place_ != nullptr) {
+            *place_ = 0;
+        }
+    }
+
+private:
+    std::atomic<pid_t>* place_ = nullptr;
+};
+
 ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
                   std::optional<std::chrono::milliseconds> limit) {
     // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
@@ -190,6 +219,7 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
         spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, limit ? Group::own : Group::shared);
     output.closeChildEnd();
     errors.closeChildEnd();
+    const std::optional<ListedGroup> listed = limit ? std::optional<ListedGroup>(std::in_place, child) : std::nullopt;
     const auto status =
         collectUntilEnded(child, output, errors, limit ? std::optional(Clock::now() + *limit) : std::nullopt);
     if (!status) {
@@ -208,6 +238,14 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view 
 
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     return run(argv, {}, limit);
+}
+
+void killProgramsUnderLimit() noexcept {
+    for (const std::atomic<pid_t>& place : runningGroups) {
+        if (const pid_t group = place; group > 0) {
+            kill(-group, SIGKILL);
+        }
+    }
 }
 
 int runInTerminal(const std::vector<std::string>& argv) {

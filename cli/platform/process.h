@@ -28,6 +28,9 @@ public:
 // group is killed, so that nothing that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded
 // is thrown.
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// Kills, with all that they started, the programs that run under a time limit just now: a process that ends at once
+// would leave them running in their own groups, out of reach of the terminal. Safe in a signal handler.
+void killProgramsUnderLimit() noexcept;
 
 // The same on this process's own standard streams; the terminal's interrupt and quit keys reach only the program.
 int runInTerminal(const std::vector<std::string>& argv);

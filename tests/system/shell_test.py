@@ -9,6 +9,7 @@ import socket
 import subprocess
 import termios
 import unittest
+from pathlib import Path
 
 from harness import Failure, Installation, wait_until
 from harness.failure import PATIENCE, decode, encode
@@ -43,7 +44,7 @@ class ShellCase(unittest.TestCase):
         console.unlink()
         # It also ends once the installation is gone, so that it does not outlive a shell that was killed.
         console.write_text(
-            f"#!/bin/sh\ntouch {self.asked}\n"
+            f"#!/bin/sh\necho $$ >{self.asked}.new && mv {self.asked}.new {self.asked}\n"
             f"while [ -e {self.asked} ] && [ ! -e {self.released} ]; do sleep 0.02; done\necho held\n"
         )
         console.chmod(0o755)
@@ -261,6 +262,10 @@ class TerminalTest(ShellCase):
                 self.shell.send_signal(number)
                 self.assertEqual(self.shell.wait(PATIENCE), -number)
                 self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
+                if held:
+                    # The console client, in a group of its own, is not left running without its shell.
+                    client = Path(f"/proc/{int(self.asked.read_text())}/stat")
+                    wait_until(lambda: not client.exists() or client.read_text().split()[2] == "Z", "the client's end")
                 self.type("", until="\x1b[?2004l")
 
     def test_bytes_that_are_not_utf8_are_kept(self):
