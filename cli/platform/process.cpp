@@ -182,9 +182,13 @@ std::array<std::atomic<pid_t>, 64> runningGroups{};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 // Holds a program's group in runningGroups while the program runs; with every place taken, the group goes unlisted.
+// Group 0 stands for none.
 class ListedGroup {
 public:
     explicit ListedGroup(pid_t group) {
+        if (group == 0) {
+            return;
+        }
         for (std::atomic<pid_t>& place : runningGroups) {
             pid_t free = 0;
             if (place.compare_exchange_strong(free, group)) {
@@ -219,7 +223,7 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
         spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, limit ? Group::own : Group::shared);
     output.closeChildEnd();
     errors.closeChildEnd();
-    const std::optional<ListedGroup> listed = limit ? std::optional<ListedGroup>(std::in_place, child) : std::nullopt;
+    const ListedGroup listed(limit ? child : 0);
     const auto status =
         collectUntilEnded(child, output, errors, limit ? std::optional(Clock::now() + *limit) : std::nullopt);
     if (!status) {
