@@ -139,6 +139,13 @@ class TwoAtOnce(Halfway):
                 self.assertEqual((self.reply(first_process), self.reply(second_process)), replies)
                 self.assertWhole("7100") if whole else self.assertGone("7100")
 
+    def delete_halfway(self, deleting, number):
+        """What a delete does before it commits, on the connection `deleting`."""
+        deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format(number)}")
+        deleting.query(f"DELETE FROM pbx.extensions WHERE extension = '{number}'")
+        deleting.query(f"DELETE FROM pbx.extensions_services WHERE extension = '{number}'")
+        (self.installation.directory / f"{number}.xml").unlink()
+
     def test_a_command_beside_a_delete_halfway_waits_and_finds_the_number_gone(self):
         for line, reply in [
             ("extension update 7200 dnd on", "failed :7200 dnd on\n"),
@@ -147,11 +154,7 @@ class TwoAtOnce(Halfway):
             with self.subTest(line):
                 self.installation.run("extension create 7200-7201 phone")
                 with closing(self.installation.connect("main")) as deleting:
-                    # What a delete does before it commits.
-                    deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7200')}")
-                    deleting.query("DELETE FROM pbx.extensions WHERE extension = '7200'")
-                    deleting.query("DELETE FROM pbx.extensions_services WHERE extension = '7200'")
-                    (self.installation.directory / "7200.xml").unlink()
+                    self.delete_halfway(deleting, "7200")
                     process = self.start(line)
                     self.waits_for_a_number(process)
                     deleting.query("COMMIT")
@@ -167,10 +170,7 @@ class TwoAtOnce(Halfway):
         )
         self.installation.run("extension create 7200 phone")
         with closing(self.installation.connect("main")) as deleting:
-            deleting.query(f"BEGIN; SELECT {NUMBER_LOCK.format('7200')}")
-            deleting.query("DELETE FROM pbx.extensions WHERE extension = '7200'")
-            deleting.query("DELETE FROM pbx.extensions_services WHERE extension = '7200'")
-            (self.installation.directory / "7200.xml").unlink()
+            self.delete_halfway(deleting, "7200")
             reply = self.installation.run("extension update 7200 dnd on")
             deleting.query("COMMIT")
         self.assertEqual(reply, "failed :7200 dnd on")
