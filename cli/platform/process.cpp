@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,13 +142,15 @@ using Clock = std::chrono::steady_clock;
 std::optional<int> collectUntilEnded(pid_t child, Capture& output, Capture& errors,
                                      std::optional<Clock::time_point> deadline) {
     constexpr int lookEveryMilliseconds = 50;
+    // Wakes the wait as the child ends, so that a call does not last until the next look.
+    const Descriptor childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
     std::optional<int> status;
     while (!status) {
         const bool streaming = output.isOpen() || errors.isOpen();
         if (streaming || deadline) {
-            // A stream that is closed is not watched, and then the poll only waits.
-            pollfd streams[] = {output.watch(), errors.watch()};
-            poll(streams, std::size(streams), lookEveryMilliseconds);
+            // A stream that is closed is not watched, nor is a child's end that the system cannot give.
+            pollfd waits[] = {output.watch(), errors.watch(), {.fd = childEnd.get(), .events = POLLIN}};
+            poll(waits, std::size(waits), lookEveryMilliseconds);
         }
         status = reap(child, streaming || deadline ? WNOHANG : 0);
         output.collect();

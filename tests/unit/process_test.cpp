@@ -65,6 +65,16 @@ TEST(Process, AProgramOutOfTimeIsKilledWithAllThatItStarted) {
     EXPECT_EQ(runProgram({"sh", "-c", "echo quick"}, 10s).output, "quick\n");
 }
 
+// The console is asked for each number of some ranges: the limit must not cost a call more than the program takes.
+TEST(Process, AProgramUnderALimitIsCollectedAsItEnds) {
+    using namespace std::chrono_literals;
+    const auto before = std::chrono::steady_clock::now();
+    for (int call = 0; call < 10; ++call) {
+        runProgram({"echo", "answer"}, 10s);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+}
+
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {
     const Descriptor inheritable(dup(STDERR_FILENO));
     EXPECT_EQ(runProgram({"sh", "-c", "ls /proc/$$/fd; true"}).output, "0\n1\n2\n");
