@@ -12,6 +12,8 @@ from harness.failure import PATIENCE, decode
 from harness.tcp_client import PROMPT, Client
 
 KEY = "00112233445566778899aabbccddeeff"
+# The statements of this installation's databases that wait for any lock.
+WAITING = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
 
 
 class FaultsTest(unittest.TestCase):
@@ -111,13 +113,12 @@ class FaultsTest(unittest.TestCase):
     def test_two_processes_create_rules_for_one_caller(self):
         # A share lock on the table holds a creator at its insert, after its overlap test: without a lock of their
         # own, both would pass the test.
-        waiting = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
         self.installation.sql("main", "BEGIN; LOCK TABLE pbx.clibasedrouting IN SHARE MODE")
         creators = [
             self.installation.start(line, stdout=subprocess.PIPE)
             for line in ["cbr create 5550100 2001", "cbr create 5550100 2002 09:00 10:00"]
         ]
-        wait_until(lambda: self.installation.sql("main", waiting) == [("2",)], "both creators at a lock")
+        wait_until(lambda: self.installation.sql("main", WAITING) == [("2",)], "both creators at a lock")
         self.installation.sql("main", "COMMIT")
         replies = sorted(decode(creator.communicate(timeout=PATIENCE)[0]) for creator in creators)
 
@@ -127,7 +128,6 @@ class FaultsTest(unittest.TestCase):
     def test_two_numbers_given_one_did_at_once(self):
         # As above, a share lock on the table holds each writer at its write, after its look-up of the DID.
         self.installation.run("extension create 2000-2001 phone")
-        waiting = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
         given = {
             "extension update 2000 did 5550100": ("2000", "\nupdate 2000 did 5550100\n"),
             "extension update 2001 did 5550100": ("2001", "\nupdate 2001 did 5550100\n"),
@@ -138,7 +138,7 @@ class FaultsTest(unittest.TestCase):
                 self.installation.sql("main", "UPDATE pbx.didmapping SET did_number = ''")
                 self.installation.sql("main", "BEGIN; LOCK TABLE pbx.didmapping IN SHARE MODE")
                 writers = [self.installation.start(line, stdout=subprocess.PIPE) for line in lines]
-                wait_until(lambda: self.installation.sql("main", waiting) == [("2",)], "both writers at a lock")
+                wait_until(lambda: self.installation.sql("main", WAITING) == [("2",)], "both writers at a lock")
                 self.installation.sql("main", "COMMIT")
                 replies = [decode(writer.communicate(timeout=PATIENCE)[0]) for writer in writers]
 

@@ -10,6 +10,7 @@ from contextlib import closing
 
 from harness import Installation, wait_until
 from harness.failure import PATIENCE, decode
+from harness.numbers import WAITING_FOR_A_NUMBER
 
 NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
@@ -37,8 +38,7 @@ class Halfway(unittest.TestCase):
 
     def waits_for_a_number(self, process):
         """Waits until the process waits for a number's lock, or has ended without waiting."""
-        waiting = """SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
-                     AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
+        waiting = f"SELECT count(*) {WAITING_FOR_A_NUMBER}"
         wait_until(lambda: process.poll() is not None or self.installation.sql("main", waiting) != [("0",)], "a wait")
 
     def belongings(self, number):

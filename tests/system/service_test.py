@@ -4,13 +4,11 @@ import signal
 import time
 import unittest
 
-from harness import Installation, wait_until
+from harness import Installation, numbers, wait_until
 from harness.failure import PATIENCE
+from harness.numbers import WAITING_FOR_A_NUMBER
 
 COMMAND_LOG = "pbx.t_trelvoncommandslog"
-# Only this installation's: other tests' databases share the server.
-WAITING_FOR_A_NUMBER = """FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
-                          AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
 
 
 class ServiceTest(unittest.TestCase):
@@ -39,28 +37,17 @@ class ServiceTest(unittest.TestCase):
         wait_until(lambda: self.installation.log().count(text) >= times, text)
 
     def hold(self, number):
-        """Takes the lock that a command takes to make the number, so that it waits there."""
-        self.sql(f"SELECT pg_advisory_lock(hashtext('pbx.extensions'), hashtext('{number}'))")
+        numbers.hold(self.installation, number)
 
     def release(self):
-        self.sql("SELECT pg_advisory_unlock_all()")
+        numbers.release(self.installation)
 
     def await_a_command_at_a_held_number(self):
-        wait_until(lambda: self.sql(f"SELECT count(*) {WAITING_FOR_A_NUMBER}") == [("1",)], "a command at the lock")
+        numbers.await_a_command_at_a_held_number(self.installation)
 
-    def assert_whole(self, numbers):
+    def assert_whole(self, expected):
         """Each of the numbers, and no other, has its row, routing row, service codes, mailbox and file."""
-        expected = [str(number) for number in numbers]
-        for database, column in [
-            ("main", "extension FROM pbx.extensions"),
-            ("main", "ext_number FROM pbx.didmapping"),
-            ("main", "DISTINCT extension FROM pbx.extensions_services"),
-            ("apps", "username FROM voicemail_prefs"),
-        ]:
-            stored = self.installation.sql(database, f"SELECT {column} ORDER BY 1")
-            self.assertEqual([number for (number,) in stored], expected, column)
-        files = sorted(path.name for path in self.installation.directory.iterdir())
-        self.assertEqual(files, [f"{number}.xml" for number in expected])
+        self.assertEqual(numbers.whole_numbers(self.installation), ([str(number) for number in expected], []))
 
     def stop_the_databases(self):
         for kind in ("main", "apps", "users"):
