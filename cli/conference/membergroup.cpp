@@ -100,13 +100,13 @@ std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words)
 }
 
 // Removes the members of the groups that the condition takes; true when every one is gone.
-bool removeMembers(Sql& db, SqlText condition, const std::optional<std::string>& code, std::string_view failureLog,
-                   std::string_view codeAsTyped) {
+bool removeMembers(Removal& removal, SqlText condition, const std::optional<std::string>& code,
+                   std::string_view failureLog, std::string_view codeAsTyped) {
     const SweepOutcome outcome =
-        sweepNumbers(db, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
-                          .parameter = code,
-                          .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
-                          .recordsLog = failureLog});
+        sweepNumbers(removal, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
+                               .parameter = code,
+                               .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
+                               .recordsLog = failureLog});
     if (outcome.removed > 0) {
         objlog.debug("Extensions having groupcode -> {} deleted successfully", codeAsTyped);
     } else if (code) {
@@ -120,22 +120,24 @@ std::string memberGroupDelete(Sql& db, const std::string& code) {
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
-    if (!removeMembers(db, "= $1", code, deleteFailed, code)) {
+    Removal removal(db);
+    if (!removeMembers(removal, "= $1", code, deleteFailed, code)) {
         return "";
     }
     // Another delete of the group may have come first.
-    if (!memberGroups.remove(db, code)) {
+    if (!memberGroups.remove(removal.db(), code)) {
         return noSuchGroup(code);
     }
     return fmt::format("Membergroup code -> {} deleted successfully", code);
 }
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
-    if (!removeMembers(db, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
+    Removal removal(db);
+    if (!removeMembers(removal, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
                        wordAsTyped)) {
         return "\n";
     }
-    db.execute("TRUNCATE TABLE pbx.m_groupmaster");
+    removal.db().execute("TRUNCATE TABLE pbx.m_groupmaster");
     return "Member Group : All members deleted successfully\n";
 }
 

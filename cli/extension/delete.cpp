@@ -56,7 +56,7 @@ std::string getExtensionSubType(Sql& db, std::string_view number) {
 // One `extension delete` with a type word.
 class Deletion {
 public:
-    Deletion(Sql& db, const Kind& kind, const Words& words) : db_(db), kind_(kind), words_(words) {}
+    Deletion(Sql& db, const Kind& kind, const Words& words) : kind_(kind), words_(words), removal_(db) {}
 
     std::string run() {
         std::string replies;
@@ -75,13 +75,15 @@ public:
     }
 
 private:
+    Sql& db() { return removal_.db(); }
+
     std::string_view storedType() const {
         return kind_.is(Kind::deletedAsTyped) ? std::string_view(words_[3]) : kind_.storedType();
     }
 
     // `create` stores a code such as 100-102 whole. If this look-up fails, so do the deletes, which then say so.
     bool isStoredWhole(std::string_view operand) {
-        return attempt({.log = verbLog}, [&] { return kindOf(db_, operand).value_or(""); }) == storedType();
+        return attempt({.log = verbLog}, [&] { return kindOf(db(), operand).value_or(""); }) == storedType();
     }
 
     std::vector<std::string> numbers() {
@@ -102,7 +104,7 @@ private:
     }
 
     std::string deleteExtension(const std::string& number) {
-        const std::string subtype = getExtensionSubType(db_, number);
+        const std::string subtype = getExtensionSubType(db(), number);
         if (kind_.is(Kind::subtype)) {
             return remove(number, words_[3], isImsSubtype(subtype) ? subtype : words_[3]);
         }
@@ -115,11 +117,13 @@ private:
         return remove(number, kind_.is(Kind::deletedAsTyped) ? storedType() : kind_.word);
     }
 
-    // A softfax is stored in the case typed, so it is looked for in that case as well as in lower case.
-    bool deleteRow(std::string_view number) {
+    // A softfax is stored in the case typed, so it is looked for in that case as well as in lower case. The type
+    // that the row had; nothing when there was no row.
+    std::optional<std::string> deleteRow(std::string_view number) {
         const std::string_view asCreated = kind_.is(Kind::createdAsTyped) ? std::string_view(words_[3]) : storedType();
-        return db_.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type IN ($2, $3)", number,
-                           storedType(), asCreated) > 0;
+        return db().value(
+            "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type IN ($2, $3) RETURNING extension_type",
+            number, storedType(), asCreated);
     }
 
     std::string remove(std::string_view number, std::string_view label, std::string_view subtype = "") {
@@ -136,8 +140,9 @@ private:
         // commit: a failure before the commit leaves the number whole, and a kill at any moment leaves it whole, or
         // with a row that the same command run again removes with all that is left, or gone with its file.
         return attempt(failure, [&] {
-            NumberTransaction change(db_, number);
-            if (!deleteRow(number)) {
+            NumberTransaction change(db(), number);
+            const std::optional<std::string> storedAs = deleteRow(number);
+            if (!storedAs) {
                 removeLeftovers(number, subtype);
                 return line(replies.notFound);
             }
@@ -146,7 +151,7 @@ private:
                 return line(replies.failed);
             }
             removal_.removeElsewhere(number, kind_.owns, subtype);
-            change.commit();
+            removal_.commit(change, number, *storedAs, kind_.owns);
             return line(replies.deleted);
         });
     }
@@ -155,7 +160,7 @@ private:
     // IMS subscriber that an earlier delete could not reach, so that the same command run again finishes that delete.
     void removeLeftovers(std::string_view number, std::string_view subtype) {
         const bool mayHaveSubscriber = kind_.owns.subscriber && isImsSubtype(subtype);
-        if ((!kind_.owns.file && !mayHaveSubscriber) || kindOf(db_, number)) {
+        if ((!kind_.owns.file && !mayHaveSubscriber) || kindOf(db(), number)) {
             return;
         }
         if (kind_.owns.file) {
@@ -166,23 +171,23 @@ private:
         }
     }
 
-    Sql& db_;
     const Kind& kind_;
     const Words& words_;
-    Removal removal_{db_};
+    Removal removal_;
 };
 
 constexpr char sweepLog[] = "Exception at deleteAllExtensions Error: ";
 
 std::string deleteAllExtensions(Sql& db) {
+    Removal removal(db);
     // Only the numbers that `extension update NUMBER playerside` has given a side.
     const SweepOutcome outcome =
-        sweepNumbers(db, {.condition = "side > 0 AND extension_type IN "
-                                       "('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')",
-                          .fileLog = "Exception at deleteExtensionXml Error: ",
-                          .recordsLog = sweepLog});
-    // A number that stays whole, for whatever reason, makes the sweep a failure.
-    if (!outcome.allRecords || !outcome.allFiles) {
+        sweepNumbers(removal, {.condition = "side > 0 AND extension_type IN "
+                                            "('phone', 'fax', 'dispatcher', 'siptrunk', 'emergencyphone', 'agent')",
+                               .fileLog = "Exception at deleteExtensionXml Error: ",
+                               .recordsLog = sweepLog});
+    // A number that stays whole, for whatever reason, makes the sweep a failure; so do the numbers that a stop left.
+    if (!outcome.isWhole()) {
         return "\n";
     }
     if (outcome.removed == 0) {

@@ -26,14 +26,22 @@ bool Removal::removeFile(std::string_view number, std::string_view failureLog) {
     }
 }
 
-void Removal::removeRecords(std::string_view number, const Belongings& owns) {
+namespace {
+
+void removeRecordsOn(Sql& db, std::string_view number, const Belongings& owns) {
     if (owns.queue) {
-        releaseAgentQueue(db_, number);
+        releaseAgentQueue(db, number);
     }
-    tables::routingRows.remove(db_, number);
+    tables::routingRows.remove(db, number);
     if (owns.services) {
-        tables::serviceCodes.remove(db_, number);
+        tables::serviceCodes.remove(db, number);
     }
+}
+
+}  // namespace
+
+void Removal::removeRecords(std::string_view number, const Belongings& owns) {
+    removeRecordsOn(*db_, number, owns);
 }
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
@@ -52,6 +60,35 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
     if (owns.subscriber && config_.getVoipGateway()) {
         objlog.debug("VoipGateway: true");
         deleteKamailioExt(number);
+    }
+}
+
+void Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
+                     const Belongings& owns) {
+    std::string lostCommit;
+    try {
+        removal.commit();
+        return;
+    } catch (const SqlError& error) {
+        // On a working connection the transaction may still hold the number's lock, and a new one would wait for it.
+        if (!db_->isLost()) {
+            throw;
+        }
+        lostCommit = error.what();
+        objlog.error("The delete of {} lost its commit ({}); its rows are removed again on a new connection", number,
+                     lostCommit);
+    }
+    newConnection_.reset(new Sql(config_.getDbConnection()));
+    db_ = newConnection_.get();
+    try {
+        NumberTransaction again(*db_, number);
+        db_->execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind);
+        removeRecordsOn(*db_, number, owns);
+        again.commit();
+    } catch (const std::exception& error) {
+        // The number answers the failure of its commit, and the same command run again removes the rest.
+        objlog.error("The rows of {} could not be removed again: {}", number, error.what());
+        throw SqlError(lostCommit);
     }
 }
 
@@ -88,8 +125,8 @@ void Removal::reloadIfFilesWent() {
 namespace {
 
 // False when the number is not removed. Until the commit, a kill leaves its row, for the sweep run again to find.
-bool removeSweptNumber(Sql& db, Removal& removal, const Sweep& sweep, const std::string& number,
-                       SweepOutcome& outcome) {
+bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& number, SweepOutcome& outcome) {
+    Sql& db = removal.db();
     // With a parameter, the condition's $1 is the parameter and the number is $2.
     const SqlText deletion = SqlText::compose(
         "DELETE FROM pbx.extensions WHERE extension = {} AND ({}) RETURNING extension_type, extension_subtype",
@@ -121,21 +158,20 @@ bool removeSweptNumber(Sql& db, Removal& removal, const Sweep& sweep, const std:
         return false;
     }
     const std::string subtype = deleted.front().text("extension_subtype");
-    if (!removed([&] { removal.removeElsewhere(number, owns, subtype); })) {
-        return false;
-    }
-    change.commit();
-    return true;
+    return removed([&] {
+        removal.removeElsewhere(number, owns, subtype);
+        removal.commit(change, number, deleted.front().text("extension_type"), owns);
+    });
 }
 
 }  // namespace
 
-SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep) {
+SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep) {
     const SqlText listing =
         SqlText::compose("SELECT extension FROM pbx.extensions WHERE {} ORDER BY extension", {sweep.condition});
+    Sql& db = removal.db();
     const std::vector<std::string> numbers =
         sweep.parameter ? db.column(listing, *sweep.parameter) : db.column(listing);
-    Removal removal(db);
     SweepOutcome outcome;
     for (const std::string& number : numbers) {
         if (leaveTheRest()) {
@@ -143,7 +179,7 @@ SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep) {
             break;
         }
         try {
-            outcome.removed += removeSweptNumber(db, removal, sweep, number, outcome) ? 1 : 0;
+            outcome.removed += removeSweptNumber(removal, sweep, number, outcome) ? 1 : 0;
         } catch (const std::exception& error) {
             objlog.error("{}{}", sweep.recordsLog, error.what());
             outcome.allRecords = false;

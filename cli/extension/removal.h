@@ -1,19 +1,25 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/app_config.h"
+#include "core/numbering.h"
 #include "extension/kinds.h"
 
 namespace trelvon {
 
 // Removes what numbers own, once their rows of pbx.extensions are gone. One serves a whole command. For each number,
 // in its NumberTransaction and in this order: removeRecords, removeFile where the kind has a file, removeElsewhere, and
-// the commit. So a number that fails before the commit keeps all that it owns, in every database.
+// commit. So a number that fails before the commit keeps all that it owns, in every database, and one whose commit
+// is lost is removed whole all the same.
 class Removal {
 public:
-    explicit Removal(Sql& db) : db_(db) {}
+    explicit Removal(Sql& db) : db_(&db) {}
+
+    // The main database's connection for each number: the command's own, until a commit finds it lost.
+    Sql& db() { return *db_; }
 
     // The rows in the main database, which the transaction takes back. The first failure is thrown.
     void removeRecords(std::string_view number, const Belongings& owns);
@@ -22,6 +28,12 @@ public:
     // What the number owns beyond the main database, which nothing takes back. First its mailbox, whose failure puts
     // the file back and is thrown; then its subscribers, whose failures are only logged.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
+    // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
+    // at the commit, the number's row of the stored kind and its records are removed again on a new connection, under
+    // the number's lock; they are gone already if the commit landed. That connection serves the rest of the command.
+    // Thrown when the main database cannot be reached, or refuses the commit on a working connection.
+    void commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
+                const Belongings& owns);
 
     // The IMS subscriber of a number that has no row any more, if it has one. Failures are only logged.
     void removeLeftImsSubscriber(std::string_view number);
@@ -33,7 +45,8 @@ private:
     void putFileBack(std::string_view number);
 
     const appConfig& config_ = appConfig::getInstance();
-    Sql& db_;
+    Sql* db_;
+    std::unique_ptr<Sql> newConnection_;
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
@@ -66,8 +79,8 @@ struct SweepOutcome {
 
 // Lists the numbers once, and then removes each whole or not at all, as Removal does: its row, when it still meets the
 // condition once the lock is held, and all that it owns; then a reload if the file went. A number that fails stays
-// whole for the next run; the others go on.
-SweepOutcome sweepNumbers(Sql& db, const Sweep& sweep);
+// whole for the next run; the others go on. The work after the sweep goes on on removal.db().
+SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
 void removeMailbox(Sql& apps, std::string_view number);

@@ -1,10 +1,12 @@
-"""Extension commands cut short by a kill, or meeting another command on the same number halfway.
+"""Extension commands cut short by a kill, meeting another command on the same number halfway, or losing the main
+database's connection halfway.
 
 The halfway point is made certain: the proxy's stand-in holds the call that a number's change makes in its middle,
 or a test connection holds the number's lock as a command would.
 """
 
 import subprocess
+import time
 import unittest
 from contextlib import closing
 
@@ -214,6 +216,72 @@ class TwoAtOnce(Halfway):
                     deleting.query("COMMIT")
                 self.assertEqual(self.reply(process).strip(), reply)
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
+
+
+class CommitLost(Halfway):
+    """The proxy holds a delete's call past the time that the server lets a transaction idle, so that the server ends
+    the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("voipgateway", "true")
+        self.installation.sql(
+            "main",
+            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET idle_in_transaction_session_timeout = ''1s''',"
+            " current_database()); END $$",
+        )
+
+    def reply_past_the_time_out(self, line, held_call, meanwhile=lambda: None):
+        self.installation.standin("kamctl", f"hold {held_call}")
+        process = self.start(line)
+        self.installation.held("kamctl")
+        time.sleep(1.5)
+        meanwhile()
+        self.installation.standin("kamctl", "ok")
+        self.installation.release("kamctl")
+        return self.reply(process)
+
+    def test_a_delete_whose_commit_is_lost_is_finished_on_a_new_connection(self):
+        self.installation.run("extension create 2401-2403 phone")
+        self.installation.run("extension create 2404 agent acd2")
+        self.installation.sql("main", "INSERT INTO pbx.m_agentqueue (id, agentqueue, agent) VALUES (9001, 'q1', '2404')")
+        for line, held, reply in [
+            # The second number of the range goes on on the new connection.
+            ("extension delete 2401-2402 phone", "rm 2401", "2401 phone deleted\n2402 phone deleted\n"),
+            ("extension delete 2404 agent", "rm 2404", "Sucess: extension 2404 type:agent deleted\n"),
+        ]:
+            with self.subTest(line):
+                self.assertEqual(self.reply_past_the_time_out(line, held), reply + "\n")
+                self.assertIn(f"The delete of {held[3:]} lost its commit", self.installation.log(last_command=True))
+        for number in ("2401", "2402", "2404"):
+            self.assertGone(number)
+        self.assertWhole("2403")
+        self.assertEqual(self.installation.sql("main", "SELECT agent FROM pbx.m_agentqueue WHERE id = 9001"), [("",)])
+
+    def test_a_sweep_whose_commit_is_lost_finishes_every_number(self):
+        for line, reply in SWEEPS:
+            with self.subTest(line):
+                self.installation.run("extension create 1001-1002 phone")
+                self.installation.sql("main", SWEPT)
+
+                self.assertEqual(self.reply_past_the_time_out(line, "rm 1001"), reply + "\n")
+                self.assertGone("1001")
+                self.assertGone("1002")
+                groups = self.installation.sql("main", "SELECT count(*) FROM pbx.m_groupmaster")
+                self.assertEqual(groups, [("0",) if line.startswith("membergroup") else ("1",)])
+
+    def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
+        self.installation.run("extension create 2401 phone")
+
+        reply = self.reply_past_the_time_out(
+            "extension delete 2401 phone", "rm 2401", lambda: self.installation.database_down("main")
+        )
+        self.installation.database_up("main")
+
+        self.assertEqual(reply, "2401 error-failed\n\n")
+        self.assertIn("The rows of 2401 could not be removed again", self.installation.log())
+        self.assertEqual(self.installation.run("extension delete 2401 phone"), "2401 phone deleted\n")
+        self.assertGone("2401")
 
 
 if __name__ == "__main__":
