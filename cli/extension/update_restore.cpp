@@ -53,9 +53,13 @@ std::string restoreDirectory(Update& update, const std::string& /*number*/) {
         std::size_t written = 0;
         std::size_t restored = 0;
         for (const std::string& number : numbers) {
+            if (leaveTheRest()) {
+                break;
+            }
             restored += restoreFile(update, number, written) ? 1 : 0;
         }
         update.needsReload = written > 0;
+        // The numbers that a stop left make the restore a failure, as those whose file could not be written do.
         return written > 0 && restored == numbers.size() ? " restored successfully\n" : "\n";
     });
 }
@@ -94,6 +98,10 @@ std::string restoreSipUser(Update& update, const std::string& /*number*/) {
         bool allRestored = true;
         // As for the files, a number deleted meanwhile does not get its subscriber back.
         for (const std::string& number : numbers) {
+            if (leaveTheRest()) {
+                allRestored = false;
+                break;
+            }
             const NumberLock lock(update.db, number);
             const Rows rows = update.db.query(
                 SqlText::compose("SELECT extension, sip_password FROM pbx.extensions WHERE extension = $1 AND {}",

@@ -53,3 +53,33 @@ class OneShotTest(unittest.TestCase):
                 self.assertEqual(output.decode(), "".join(f"{number} phone created\n" for number in done) + "\n")
                 made += [str(number) for number in done]
                 self.assertEqual(numbers.whole_numbers(self.installation), (made, []))
+
+    def stopped_at(self, line, number):
+        """The output of the command, asked to stop while it waits for the number."""
+        numbers.hold(self.installation, number)
+        command = self.installation.start(*line.split(), stdout=subprocess.PIPE)
+        numbers.await_a_command_at_a_held_number(self.installation)
+        command.send_signal(signal.SIGTERM)
+        time.sleep(0.2)
+        numbers.release(self.installation)
+        return command.communicate(timeout=PATIENCE)[0].decode()
+
+    def test_a_stopped_sweep_answers_its_failure(self):
+        self.installation.run("extension create 1000-1009 phone")
+        self.installation.sql("main", "UPDATE pbx.extensions SET side = 1")
+
+        self.assertEqual(self.stopped_at("extension delete all", 1005), "\n\n")
+        self.assertEqual(numbers.whole_numbers(self.installation), (["1006", "1007", "1008", "1009"], []))
+
+    def test_a_stopped_restore_answers_its_failure(self):
+        self.installation.run("extension create 1000-1009 phone")
+        done = [str(number) for number in range(1000, 1006)]
+        for path in self.installation.directory.iterdir():
+            path.unlink()
+        self.installation.calls()
+
+        self.assertEqual(self.stopped_at("extension update restore directory", 1005), "\n\n")
+        self.assertEqual(sorted(path.stem for path in self.installation.directory.iterdir()), done)
+        self.assertEqual(self.stopped_at("extension update restore sipuser", 1005), "\n\n")
+        added = [call.split()[2] for call in self.installation.calls() if call.startswith("kamctl add ")]
+        self.assertEqual(added, done)
