@@ -19,6 +19,10 @@ NumberClaim::NumberClaim(Sql& db, std::string_view number)
     : NumberTransaction(db, number), inUseAs_(kindOf(db, number)) {}
 
 KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db), space_(space), key_(key) {
+    if (RefusedStatements::current() != nullptr) {
+        // Inside work that is refused already, such as a DID's lock after its number's: nothing runs to guard.
+        return;
+    }
     try {
         db.execute("SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
         held_ = true;
@@ -27,7 +31,7 @@ KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db
     } catch (const SqlError& error) {
         if (!db.isLost()) {
             objlog.error("Could not wait for the lock of {} {}: {}", space_, key_, error.what());
-            refusal_.emplace(db, error.what());
+            refusal_.emplace(error.what());
         }
     }
 }

@@ -36,7 +36,8 @@ private:
 // own, as in an update option. It is the connection's until this guard ends, or until the connection does.
 // When the database cannot be reached the guard holds nothing, and the work meets the same failure. When the wait
 // fails otherwise (a lock or statement time-out, a deadlock), the work must not run unguarded: until the guard ends,
-// every statement on the connection fails with the same error, and the work answers as it does when its own fails.
+// every statement of the thread fails with the same error, on this connection and on those to the other databases,
+// and the work answers as it does when its own fails.
 class KeyLock {
 public:
     KeyLock(const KeyLock&) = delete;

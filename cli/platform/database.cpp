@@ -80,8 +80,8 @@ void Database::connect() {
 }
 
 Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values) {
-    if (refusal_) {
-        throw SqlError(*refusal_);
+    if (const std::string* refusal = RefusedStatements::current()) {
+        throw SqlError(*refusal);
     }
     connect();
     try {
@@ -106,6 +106,7 @@ std::vector<std::string> Database::firstCells(const Rows& rows) {
 namespace {
 
 thread_local ConnectionWatch* innermostWatch = nullptr;
+thread_local RefusedStatements* innermostRefusal = nullptr;
 
 }  // namespace
 
@@ -131,11 +132,15 @@ void ConnectionWatch::reportLoss(const DatabaseAddress& address) {
     }
 }
 
-RefusedStatements::RefusedStatements(Database& db, std::string message)
-    : db_(db), outer_(std::exchange(db.refusal_, std::move(message))) {}
+RefusedStatements::RefusedStatements(std::string message)
+    : message_(std::move(message)), outer_(std::exchange(innermostRefusal, this)) {}
 
 RefusedStatements::~RefusedStatements() {
-    db_.refusal_ = std::move(outer_);
+    innermostRefusal = outer_;
+}
+
+const std::string* RefusedStatements::current() {
+    return innermostRefusal == nullptr ? nullptr : &innermostRefusal->message_;
 }
 
 Transaction::Transaction(Database& db) : db_(db), nested_(db.openTransactions_ > 0) {

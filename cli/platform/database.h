@@ -138,7 +138,6 @@ public:
 
 private:
     friend class Transaction;
-    friend class RefusedStatements;
 
     static std::vector<std::string> firstCells(const Rows& rows);
 
@@ -151,21 +150,24 @@ private:
     bool connected_ = false;
     std::optional<std::string> connectionError_;
     int openTransactions_ = 0;
-    std::optional<std::string> refusal_;
 };
 
-// While it lives, every statement on the connection fails at once with the given message, without reaching the
-// server: work that must not run then answers as it does when its own statement fails.
+// While it lives, every statement that this thread sends, on any connection, fails at once with the given message,
+// without reaching the server: work that must not run then answers as it does when its own statement fails, and
+// stops before it changes anything in any database.
 class RefusedStatements {
 public:
-    RefusedStatements(Database& db, std::string message);
+    explicit RefusedStatements(std::string message);
     RefusedStatements(const RefusedStatements&) = delete;
     RefusedStatements& operator=(const RefusedStatements&) = delete;
     ~RefusedStatements();
 
+    // The message of the innermost refusal of this thread; nothing when none lives.
+    static const std::string* current();
+
 private:
-    Database& db_;
-    std::optional<std::string> outer_;
+    std::string message_;
+    RefusedStatements* outer_;
 };
 
 // Tells which databases this thread could not connect to, or lost a connection to, while the watch lives. The work

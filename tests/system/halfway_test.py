@@ -12,7 +12,7 @@ from contextlib import closing
 
 from harness import Installation, wait_until
 from harness.failure import PATIENCE, decode
-from harness.numbers import WAITING_FOR_A_NUMBER
+from harness.numbers import WAITING_FOR_A_NUMBER, hold, release
 
 NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
@@ -178,6 +178,31 @@ class TwoAtOnce(Halfway):
         self.assertEqual(reply, "failed :7200 dnd on")
         self.assertEqual(self.belongings("7200")["services"], "0")
         self.assertIn("lock timeout", self.installation.log(last_command=True))
+
+    def test_a_command_that_cannot_wait_for_a_number_changes_no_other_database(self):
+        self.installation.sql(
+            "main", "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET lock_timeout = ''2s''', current_database()); END $$"
+        )
+        self.installation.run("extension create 2330 agent acd2")
+        self.installation.run("extension update 2330 acd login")
+        self.installation.sql("apps", "INSERT INTO callcenter.operatormaster (operatorcode, extension, landingextension) VALUES ('o1', '2330', '500')")
+        agent = "SELECT status, contact FROM agents WHERE name = '2330'"
+        # Each answers as it does when a statement fails.
+        for line, status, answer in [
+            ("extension update 2330 acd login", "Logged Out", ""),
+            ("extension update 2330 acd logout", "Available", ""),
+            ("extension update 2330 opracd login", "Logged Out", "\n"),
+        ]:
+            with self.subTest(line):
+                self.installation.sql("apps", f"UPDATE agents SET status = '{status}', contact = 'user/old' WHERE name = '2330'")
+                self.installation.calls()
+                hold(self.installation, "2330")
+                reply = self.installation.run(line)
+                release(self.installation)
+                self.assertEqual(reply, answer)
+                self.assertEqual(self.installation.sql("apps", agent), [(status, "user/old")])
+                self.assertEqual(self.installation.calls(), [])
+                self.assertIn("Could not wait for the lock of pbx.extensions 2330", self.installation.log(last_command=True))
 
     def test_a_sweep_halfway_leaves_alone_what_others_make_meanwhile(self):
         for line, reply in SWEEPS:

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "core/app_config.h"
 
 namespace trelvon {
@@ -39,6 +41,25 @@ TEST_F(Locks, AWaitThatFailsLetsNoStatementThroughWhileTheGuardLives) {
         EXPECT_EQ(holder.value("SELECT pg_try_advisory_lock(hashtext('pbx.extensions'), hashtext('7001'))"), "f");
     }
     EXPECT_EQ(holder.value("SELECT pg_try_advisory_lock(hashtext('pbx.extensions'), hashtext('7001'))"), "t");
+}
+
+// The work of a number writes the other databases too, each on a connection of its own.
+TEST_F(Locks, AWaitThatFailsLetsNoStatementThroughOnAnyConnectionOfTheThread) {
+    holder.execute(lockOf7001);
+    waiter.execute("SET lock_timeout = '100ms'");
+    Sql apps = appConfig::getInstance().gettavroAppsConnection();
+    {
+        const NumberLock number(waiter, "7001");
+        Sql main = appConfig::getInstance().getDbConnection();
+        EXPECT_THAT([&] { apps.execute("SELECT 1"); }, ThrowsMessage<SqlError>(HasSubstr("lock timeout")));
+        EXPECT_THAT([&] { main.execute("SELECT 1"); }, ThrowsMessage<SqlError>(HasSubstr("lock timeout")));
+        // Another thread's work is not this number's.
+        std::string elsewhere;
+        std::thread([&] { elsewhere = *appConfig::getInstance().getDbConnection().value("SELECT 1"); }).join();
+        EXPECT_EQ(elsewhere, "1");
+    }
+    EXPECT_EQ(apps.value("SELECT 1"), "1");
+    holder.execute("SELECT pg_advisory_unlock_all()");
 }
 
 TEST_F(Locks, ALostConnectionLetsTheWorkMeetTheSameFailure) {
