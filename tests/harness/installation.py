@@ -166,6 +166,11 @@ class Installation:
         self._need_private_network()
         self._relays[kind].cut()
 
+    def break_connections(self, kind):
+        """Breaks the program's connections to the database, as a network would; new ones are made as before."""
+        self._need_private_network()
+        self._relays[kind].break_connections()
+
     def database_up(self, kind):
         self._need_private_network()
         self._relays[kind].restore()

@@ -77,6 +77,10 @@ class Listener:
         _hang_up(self._socket)
         self._acceptor.join()
         self._socket.close()
+        self.hang_up()
+
+    def hang_up(self):
+        """Breaks the open connections, and goes on accepting new ones."""
         for connection in self._connections.copy():
             _hang_up(connection)
 
@@ -104,6 +108,10 @@ class Relay:
 
     def cut(self):
         self._listener.stop()
+
+    def break_connections(self):
+        """Breaks the open connections at the relay, so that the server learns of it only when it next writes."""
+        self._listener.hang_up()
 
     def restore(self):
         self.cut()

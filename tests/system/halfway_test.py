@@ -216,5 +216,67 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
+# Holds a number's commit for a moment on the server, where the test can end its connection or its session.
+SLOW_COMMIT = """
+    CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END $$;
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR DELETE ON pbx.extensions
+        DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
+AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
+
+
+class LostCommit(Halfway):
+    """A commit that fails with its connection: the server may have committed it, and only its answer was lost."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def lose_the_commit(self, line, landed):
+        """The reply to a command whose commit the server carries out (landed) or ends, while the program loses it."""
+        self.installation.sql("main", SLOW_COMMIT)
+        process = self.start(line)
+        wait_until(lambda: process.poll() is not None or self.installation.sql("main", f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)], "a commit")
+        if landed:
+            self.installation.break_connections("main")
+        else:
+            self.installation.sql("main", f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+        reply = self.reply(process)
+        self.installation.sql("main", "DROP TRIGGER slow_commit ON pbx.extensions; DROP FUNCTION pg_temp_slow_commit()")
+        return reply
+
+    def has(self, number):
+        """What a number of any kind has: its row, its file and its proxy subscriber, which the stand-in keeps."""
+        (row,) = self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'")[0]
+        proxy_calls = [words[1] for words in map(str.split, self.installation.calls()) if words[0] == "kamctl" and words[2:3] == [number]]
+        subscriber = "add" in proxy_calls and proxy_calls[-1] != "rm"
+        return row == "1", (self.installation.directory / f"{number}.xml").exists(), subscriber
+
+    def test_a_new_number_whose_commit_is_lost_is_whole_or_absent_as_answered(self):
+        for line, made, not_made, subscriber, removal in [
+            ("extension create 2401 volte", "2401 volte created\n", "error-failed", True, "extension delete 2401 volte"),
+            ("extension create 2402 agent acd2", "Sucess: extension 2402 type:agent created\n", "error-failed to create agent", True, "extension delete 2402 agent"),
+            ("pbxacd create 2403", "pbxacd = 2403 created\n", "Issue at creating pbxacd for : 2403\n", False, "pbxacd delete 2403"),
+        ]:
+            number = line.split()[2]
+            for landed in (True, False):
+                with self.subTest(line, landed=landed):
+                    self.installation.run(removal)
+                    self.installation.calls()
+                    reply = self.lose_the_commit(line, landed)
+                    self.assertEqual(reply, (made if landed else not_made) + "\n")
+                    self.assertEqual(self.has(number), (True, True, subscriber) if landed else (False, False, False))
+                    if number == "2401":
+                        self.assertWhole(number) if landed else self.assertGone(number)
+
+    def test_a_delete_whose_commit_is_lost_finishes(self):
+        for landed in (True, False):
+            with self.subTest(landed=landed):
+                self.installation.run("pbxacd create 2404")
+                self.assertEqual(self.lose_the_commit("pbxacd delete 2404", landed), "pbxacd = 2404 deleted\n\n")
+                self.assertEqual(self.has("2404"), (False, False, False))
+                self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"), [("0",)])
+
+
 if __name__ == "__main__":
     unittest.main()
