@@ -229,7 +229,7 @@ class LostCommit(Halfway):
     """A commit that fails with its connection: the server may have committed it, and only its answer was lost."""
 
     def setUp(self):
-        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
 
     def lose_the_commit(self, line, landed):
@@ -277,6 +277,26 @@ class LostCommit(Halfway):
                 self.assertEqual(self.has("2404"), (False, False, False))
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"), [("0",)])
 
+    def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
+        self.installation.serve("ims")
+        self.installation.run("extension create 2405 volte")
+        key = "00112233445566778899aabbccddeeff"
+        self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000004")
+        for landed, answer, stored in [
+            (True, "sucessfully updateHSS extension:2405 kvalue: **** opval:**** imsival:001010000000005\n", "5"),
+            (False, "Failed to updateHSS extension:2405 kvalue: **** opval:**** imsival:001010000000005, due to updatefail in hss_db\n", "4"),
+        ]:
+            with self.subTest(landed=landed):
+                self.installation.calls()
+                self.installation.break_at("hss", "COMMIT", delivered=landed)
+
+                reply = self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000005")
+
+                self.assertEqual(reply, answer)
+                told = ["http POST /system/v2/extensions/updateHSS/2405"] if landed else []
+                self.assertEqual(self.installation.calls(), told)
+                self.assertEqual(self.installation.sql("hss", "SELECT name FROM imsu WHERE extension_number = '2405'"), [("00101000000000" + stored,)])
+                self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000004")
 
 if __name__ == "__main__":
     unittest.main()
