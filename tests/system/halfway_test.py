@@ -216,11 +216,12 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
-# Holds a number's commit for a moment on the server, where the test can end its connection or its session.
+# Holds the commit of a change to the table for a moment on the server, where the test can end its connection or its
+# session.
 SLOW_COMMIT = """
     CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
         BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END $$;
-    CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR DELETE ON pbx.extensions
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR DELETE ON {}
         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
 AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
 
@@ -232,17 +233,19 @@ class LostCommit(Halfway):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
 
-    def lose_the_commit(self, line, landed):
-        """The reply to a command whose commit the server carries out (landed) or ends, while the program loses it."""
-        self.installation.sql("main", SLOW_COMMIT)
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions"):
+        """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
+        while the program loses it."""
+        self.installation.sql(database, SLOW_COMMIT.format(table))
         process = self.start(line)
-        wait_until(lambda: process.poll() is not None or self.installation.sql("main", f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)], "a commit")
+        at_the_commit = lambda: self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+        wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
         if landed:
-            self.installation.break_connections("main")
+            self.installation.break_connections(database)
         else:
-            self.installation.sql("main", f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+            self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
         reply = self.reply(process)
-        self.installation.sql("main", "DROP TRIGGER slow_commit ON pbx.extensions; DROP FUNCTION pg_temp_slow_commit()")
+        self.installation.sql(database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit()")
         return reply
 
     def has(self, number):
@@ -297,6 +300,20 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.calls(), told)
                 self.assertEqual(self.installation.sql("hss", "SELECT name FROM imsu WHERE extension_number = '2405'"), [("00101000000000" + stored,)])
                 self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000004")
+    def test_an_agent_role_whose_commit_is_lost_is_held_or_absent_as_answered(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        removal = "fs_cli -x \"callcenter_config agent del 'alice'\""
+        for landed, reply, roles in [(True, "user:alice updated role agent sucessfully\n\n", "1"), (False, "\n\n", "0")]:
+            with self.subTest(landed=landed):
+                self.installation.sql("users", "DELETE FROM m_userrole")
+                self.installation.calls()
+                line = "user update alice roleagent add 2001"
+                self.assertEqual(self.lose_the_commit(line, landed, "users", "m_userrole"), reply)
+                self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_userrole"), [(roles,)])
+                # Without the role, the agent leaves the switch again.
+                self.assertEqual(removal in self.installation.calls(), not landed)
+
 
 if __name__ == "__main__":
     unittest.main()
