@@ -238,7 +238,10 @@ class LostCommit(Halfway):
         while the program loses it."""
         self.installation.sql(database, SLOW_COMMIT.format(table))
         process = self.start(line)
-        at_the_commit = lambda: self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+
+        def at_the_commit():
+            return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+
         wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
         if landed:
             self.installation.break_connections(database)
@@ -249,17 +252,19 @@ class LostCommit(Halfway):
         return reply
 
     def has(self, number):
-        """What a number of any kind has: its row, its file and its proxy subscriber, which the stand-in keeps."""
+        """What a number of any kind has: its row, its file and its proxy subscriber, by the calls since last asked."""
         (row,) = self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'")[0]
-        proxy_calls = [words[1] for words in map(str.split, self.installation.calls()) if words[0] == "kamctl" and words[2:3] == [number]]
-        subscriber = "add" in proxy_calls and proxy_calls[-1] != "rm"
-        return row == "1", (self.installation.directory / f"{number}.xml").exists(), subscriber
+        calls = [call.split() for call in self.installation.calls()]
+        proxy = [words[1] for words in calls if words[0] == "kamctl" and words[2:3] == [number]]
+        return row == "1", (self.installation.directory / f"{number}.xml").exists(), proxy[-1:] == ["add"]
 
     def test_a_new_number_whose_commit_is_lost_is_whole_or_absent_as_answered(self):
-        for line, made, not_made, subscriber, removal in [
+        for line, made, not_made, proxy, removal in [
             ("extension create 2401 volte", "2401 volte created\n", "error-failed", True, "extension delete 2401 volte"),
-            ("extension create 2402 agent acd2", "Sucess: extension 2402 type:agent created\n", "error-failed to create agent", True, "extension delete 2402 agent"),
-            ("pbxacd create 2403", "pbxacd = 2403 created\n", "Issue at creating pbxacd for : 2403\n", False, "pbxacd delete 2403"),
+            ("extension create 2402 agent acd2", "Sucess: extension 2402 type:agent created\n",
+             "error-failed to create agent", True, "extension delete 2402 agent"),
+            ("pbxacd create 2403", "pbxacd = 2403 created\n", "Issue at creating pbxacd for : 2403\n", False,
+             "pbxacd delete 2403"),
         ]:
             number = line.split()[2]
             for landed in (True, False):
@@ -268,8 +273,9 @@ class LostCommit(Halfway):
                     self.installation.calls()
                     reply = self.lose_the_commit(line, landed)
                     self.assertEqual(reply, (made if landed else not_made) + "\n")
-                    self.assertEqual(self.has(number), (True, True, subscriber) if landed else (False, False, False))
-                    if number == "2401":
+                    self.assertEqual(self.has(number), (True, True, proxy) if landed else (False, False, False))
+                    if line.endswith("volte"):
+                        # Its mailbox and service code as well.
                         self.assertWhole(number) if landed else self.assertGone(number)
 
     def test_a_delete_whose_commit_is_lost_finishes(self):
@@ -278,28 +284,29 @@ class LostCommit(Halfway):
                 self.installation.run("pbxacd create 2404")
                 self.assertEqual(self.lose_the_commit("pbxacd delete 2404", landed), "pbxacd = 2404 deleted\n\n")
                 self.assertEqual(self.has("2404"), (False, False, False))
-                self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"), [("0",)])
+                routing = "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"
+                self.assertEqual(self.installation.sql("main", routing), [("0",)])
 
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
         self.installation.serve("ims")
         self.installation.run("extension create 2405 volte")
-        key = "00112233445566778899aabbccddeeff"
-        self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000004")
-        for landed, answer, stored in [
-            (True, "sucessfully updateHSS extension:2405 kvalue: **** opval:**** imsival:001010000000005\n", "5"),
-            (False, "Failed to updateHSS extension:2405 kvalue: **** opval:**** imsival:001010000000005, due to updatefail in hss_db\n", "4"),
+        keys = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 00101000000000"
+        subscriber = "extension:2405 kvalue: **** opval:**** imsival:001010000000005"
+        for landed, answer, imsi in [
+            (True, f"sucessfully updateHSS {subscriber}\n", "001010000000005"),
+            (False, f"Failed to updateHSS {subscriber}, due to updatefail in hss_db\n", "001010000000004"),
         ]:
             with self.subTest(landed=landed):
+                self.installation.run(f"extension update 2405 {keys}4")
                 self.installation.calls()
                 self.installation.break_at("hss", "COMMIT", delivered=landed)
 
-                reply = self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000005")
-
-                self.assertEqual(reply, answer)
+                self.assertEqual(self.installation.run(f"extension update 2405 {keys}5"), answer)
                 told = ["http POST /system/v2/extensions/updateHSS/2405"] if landed else []
                 self.assertEqual(self.installation.calls(), told)
-                self.assertEqual(self.installation.sql("hss", "SELECT name FROM imsu WHERE extension_number = '2405'"), [("00101000000000" + stored,)])
-                self.installation.run(f"extension update 2405 kval {key} opcval {key} imsival 001010000000004")
+                stored = self.installation.sql("hss", "SELECT name FROM imsu WHERE extension_number = '2405'")
+                self.assertEqual(stored, [(imsi,)])
+
     def test_an_agent_role_whose_commit_is_lost_is_held_or_absent_as_answered(self):
         self.installation.set("defaultuserpassword", "First@123")
         self.installation.run("user create alice")
@@ -313,7 +320,6 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_userrole"), [(roles,)])
                 # Without the role, the agent leaves the switch again.
                 self.assertEqual(removal in self.installation.calls(), not landed)
-
 
 if __name__ == "__main__":
     unittest.main()
