@@ -91,10 +91,12 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
     try {
         transaction.commit();
     } catch (const SqlError& error) {
-        // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them.
+        // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them. A number
+        // made meanwhile by another command keeps its routing row.
         const auto removeAgain = [&](Sql& again) {
-            fifoAcds.remove(again, number);
-            tables::routingRows.remove(again, number);
+            if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
+                tables::routingRows.remove(again, number);
+            }
             return true;
         };
         if (!afterLostCommit(number, removeAgain)) {
