@@ -38,14 +38,16 @@ bool storeUser(
     if (file) {
         file->createExtXml();
     }
+    bool inserted = false;
     try {
-        if (!storeRows()) {
-            takeBack();
-            return false;
-        }
+        inserted = storeRows();
     } catch (const std::exception&) {
         takeBack();
         throw;
+    }
+    if (!inserted) {
+        takeBack();
+        return false;
     }
     try {
         claim.commit();
