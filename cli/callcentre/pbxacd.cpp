@@ -4,6 +4,7 @@
 #include "callcentre/modules.h"
 #include "core/cipher.h"
 #include "core/directory_files.h"
+#include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "core/working_hours.h"
 
@@ -60,11 +61,16 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
     if (!insertNumber(db, number, "pbxacd")) {
         return notCreated(number);
     }
-    // The file is a working SIP login, so it comes last and does not outlive a failed commit.
+    // The file is a working SIP login, so it comes last and does not outlive a failed commit, unless the commit had
+    // landed all the same.
     writeDirectoryFile(number, domain);
     try {
         claim.commit();
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
+        if (isStoredAfterLostCommit(number) == true) {
+            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
+            return fmt::format("pbxacd = {} created\n", number);
+        }
         removeDirectoryFile(number);
         throw;
     }
@@ -72,6 +78,7 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
 }
 
 std::string pbxAcdDelete(Sql& db, std::string_view number) {
+    const std::string deleted = fmt::format("pbxacd = {} deleted\n", number);
     Transaction transaction(db);
     if (!releaseNumber(db, fifoAcds, number)) {
         // The file of a number that has no row any more is a login that nothing else would remove.
@@ -81,8 +88,24 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
-    transaction.commit();
-    return fmt::format("pbxacd = {} deleted\n", number);
+    try {
+        transaction.commit();
+    } catch (const SqlError& error) {
+        // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them. A number
+        // made meanwhile by another command keeps its routing row.
+        const auto removeAgain = [&](Sql& again) {
+            if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
+                tables::routingRows.remove(again, number);
+            }
+            return true;
+        };
+        if (!afterLostCommit(number, removeAgain)) {
+            throw;
+        }
+        objlog.error("The commit of the delete of {} failed, and its rows were removed again: {}", number,
+                     error.what());
+    }
+    return deleted;
 }
 
 // The members of a FIFO queue, joined by commas.

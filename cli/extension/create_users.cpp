@@ -1,6 +1,7 @@
 #include "core/cipher.h"
 #include "core/directory_files.h"
 #include "core/kit.h"
+#include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "extension/creation.h"
 #include "extension/proxy.h"
@@ -21,10 +22,12 @@ std::string noSipDomain() {
 // any moment so leaves either a whole number or none of its rows, and the same command run again makes it whole, as it
 // writes the file again and resets what the number has elsewhere. A file without a row would be a login that no command
 // deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
-// rollback takes back the rows of other databases or the proxy's subscriber. False when `storeRows` inserted no row.
+// rollback takes back the rows of other databases or the proxy's subscriber. A commit that fails with its connection
+// may have landed, so the number is looked up on a new connection first: when its row is there, the number is whole
+// and stays. When that cannot be known, it is taken back. False when `storeRows` inserted no row.
 bool storeUser(
-    NumberClaim& claim, const std::optional<xmlFile>& file, const std::function<bool()>& storeRows,
-    const std::function<void()>& takeBackElsewhere = [] {}) {
+    std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
+    const std::function<bool()>& storeRows, const std::function<void()>& takeBackElsewhere = [] {}) {
     const auto takeBack = [&] {
         attempt({.log = "Exception at takeBack Error: "}, [&] {
             takeBackElsewhere();
@@ -35,17 +38,28 @@ bool storeUser(
     if (file) {
         file->createExtXml();
     }
+    bool inserted = false;
     try {
-        if (storeRows()) {
-            claim.commit();
-            return true;
-        }
+        inserted = storeRows();
     } catch (const std::exception&) {
         takeBack();
         throw;
     }
-    takeBack();
-    return false;
+    if (!inserted) {
+        takeBack();
+        return false;
+    }
+    try {
+        claim.commit();
+    } catch (const std::exception& error) {
+        if (isStoredAfterLostCommit(number) == true) {
+            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
+            return true;
+        }
+        takeBack();
+        throw;
+    }
+    return true;
 }
 
 // A failure is only logged: the reply says that the number is taken, which it is.
@@ -148,7 +162,7 @@ std::string makePhone(Creation& creation, const std::string& number) {
         }
     };
     const bool stored = storeUser(
-        claim, file,
+        number, claim, file,
         [&] {
             if (insertPhone(creation, number, password, file) == 0) {
                 return false;
@@ -199,7 +213,7 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
     const bool stored = storeUser(
-        claim, file,
+        number, claim, file,
         [&] {
             const bool inserted =
                 db.execute(
@@ -246,7 +260,7 @@ std::string makeRemoteUser(Creation& creation, const std::string& number, std::s
         "INSERT INTO pbx.extensions (extension, extension_type, data, remoteuserip, password, sip_password,"
         " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
         {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
-    const bool stored = storeUser(claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
+    const bool stored = storeUser(number, claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
         const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "", accessPassword,
                                          enciphered, number) > 0;
         if (inserted) {

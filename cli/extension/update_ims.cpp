@@ -116,23 +116,58 @@ private:
     int statements_ = 0;
 };
 
+// After a commit that failed with its connection: whether the subscriber is stored as it was to be written, looked up
+// on a new connection. The locking read waits until the server has ended the lost transaction, which holds the rows.
+bool isWrittenAfterLostCommit(const appConfig& config, std::string_view number, const Keys& keys,
+                              std::string_view domain, bool keyIsOp) {
+    try {
+        MySql hss = config.getHssDBMysqlConnection();
+        hss.execute("SET SESSION innodb_lock_wait_timeout = 15");
+        Transaction transaction(hss);
+        const std::vector<std::string> names =
+            hss.column("SELECT name FROM imsu WHERE extension_number = ? LOCK IN SHARE MODE", number);
+        const auto bytes = [](std::string_view hex) { return SqlValue::binary(hexCodec::decode(hex)); };
+        const SqlValue key = bytes(keys.operatorKey);
+        const SqlValue noKey = std::string(16, ' ');
+        const bool written =
+            names == std::vector{std::string(keys.imsi)} &&
+            hss.exists(
+                "SELECT 1 FROM impi WHERE extension_number = ? AND identity = ? AND k = ? AND op = ? AND opc = ?",
+                number, fmt::format("{}@{}", keys.imsi, domain), bytes(keys.k), keyIsOp ? key : noKey,
+                keyIsOp ? noKey : key) &&
+            hss.value("SELECT count(*) FROM impu WHERE extension_number = ?", number) == "3";
+        transaction.commit();
+        return written;
+    } catch (const std::exception& error) {
+        objlog.error("What the lost commit of the IMS subscriber of {} left cannot be known: {}", number, error.what());
+        return false;
+    }
+}
+
 bool isUpdateHSS(Update& update, std::string_view number, const Keys& keys) {
     const std::string domain = fmt::format("ims.mnc{}.mcc{}.3gppnetwork.org", update.config.MNC, update.config.MCC);
     const bool keyIsOp = equalsIgnoreCase(update.config.PASSKEY, "OP");
     objlog.debug("IMS domain:{}, operator key type:{}", domain, keyIsOp ? "OP" : "OPc");
+    bool committing = false;
     try {
         Transaction transaction(update.hss);
         for (const SqlText table : imsSubscriberTables) {
             update.hss.execute(SqlText::compose("DELETE FROM {} WHERE extension_number = ?", {table}), number);
         }
         SubscriberWriter(update.hss, number, keys, domain).write(keyIsOp);
+        committing = true;
         transaction.commit();
     } catch (const ConnectionError&) {
         objlog.error("hss_db database Connection not establish so stop execution");
         return false;
     } catch (const std::exception& error) {
         objlog.error("Exception in updating hss entry for ext:{},error:{}", number, error.what());
-        return false;
+        // A commit that fails with its connection may have landed all the same.
+        if (!committing || !update.hss.isLost() ||
+            !isWrittenAfterLostCommit(update.config, number, keys, domain, keyIsOp)) {
+            return false;
+        }
+        objlog.error("The commit of the IMS subscriber of {} failed, but it had landed", number);
     }
     doUPdateHSSConnectionAction(number, "POST");
     return true;

@@ -96,6 +96,23 @@ std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view 
 
 // The agent role.
 
+// After a commit that failed: whether the account holds the role after all, looked up on a new connection. The lost
+// transaction changed the account's row, and holds it until the server has ended it. Nothing when that cannot be known.
+std::optional<bool> holdsAfterLostCommit(const Assignment& agent, std::string_view login) {
+    try {
+        Sql users = appConfig::getInstance().getusersConnection();
+        users.execute("SET lock_timeout = '15s'");
+        Transaction look(users);
+        users.execute("SELECT 1 FROM m_user WHERE username = $1 FOR UPDATE", login);
+        const bool holds = agent.exists(users);
+        look.commit();
+        return holds;
+    } catch (const std::exception& error) {
+        objlog.error("What the lost commit of the agent role of {} left cannot be known: {}", login, error.what());
+        return std::nullopt;
+    }
+}
+
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
     if (agent.exists(users)) {
         return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
@@ -115,8 +132,23 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     if (!roleAgentConfig(users, apps, login, queue.value_or(""), "add", extension)) {
         return failedToSetAgentRole(login);
     }
-    transaction.commit();
-    return fmt::format("user:{} updated role agent sucessfully\n", login);
+    const std::string added = fmt::format("user:{} updated role agent sucessfully\n", login);
+    try {
+        transaction.commit();
+    } catch (const SqlError& error) {
+        // A commit that fails with its connection may have landed all the same.
+        const std::optional<bool> holds = holdsAfterLostCommit(agent, login);
+        if (holds == true) {
+            objlog.error("The commit of the agent role of {} failed, but it had landed: {}", login, error.what());
+            return added;
+        }
+        if (holds == false) {
+            // An agent of the switch without the role would be one that no command of the account removes.
+            roleAgentConfig(users, apps, login, "", "delete", "");
+        }
+        throw;
+    }
+    return added;
 }
 
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {

@@ -27,7 +27,17 @@ std::string webmailCreateUser(const std::string& name, std::string_view password
                                            "/sbin/nologin", "--home",  "/home/" + name,       "--gecos",
                                            mailMark,        name};
     runOrThrow(adduser);
-    runOrThrow({"chpasswd"}, fmt::format("{}:{}\n", name, password));
+    try {
+        runOrThrow({"chpasswd"}, fmt::format("{}:{}\n", name, password));
+    } catch (const std::exception&) {
+        // The account that was made without its password goes again, so that the command can be run again. Its home
+        // stays: adduser takes a folder that is there already, and what it holds may not be the account's.
+        attempt({.log = fmt::format("The account {} without its password cannot be removed: ", name)}, [&] {
+            runOrThrow({"deluser", "--quiet", name});
+            return "";
+        });
+        throw;
+    }
     objlog.debug("Command: {} and chpasswd Executed successfully", join(adduser, " "));
     return "";
 }

@@ -166,6 +166,17 @@ class Installation:
         self._need_private_network()
         self._relays[kind].cut()
 
+    def break_connections(self, kind):
+        """Breaks the program's connections to the database, as a network would; new ones are made as before."""
+        self._need_private_network()
+        self._relays[kind].break_connections()
+
+    def break_at(self, kind, text, delivered):
+        """Breaks the program's connection at its next statement that holds the text. When delivered, the statement
+        reaches the database, and only its answer is lost."""
+        self._need_private_network()
+        self._relays[kind].break_at(text, delivered)
+
     def database_up(self, kind):
         self._need_private_network()
         self._relays[kind].restore()

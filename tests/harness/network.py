@@ -77,6 +77,10 @@ class Listener:
         _hang_up(self._socket)
         self._acceptor.join()
         self._socket.close()
+        self.hang_up()
+
+    def hang_up(self):
+        """Breaks the open connections, and goes on accepting new ones."""
         for connection in self._connections.copy():
             _hang_up(connection)
 
@@ -99,11 +103,21 @@ class Relay:
 
     def __init__(self, path):
         self._path = path
+        self._break_at = None
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
 
     def cut(self):
         self._listener.stop()
+
+    def break_connections(self):
+        """Breaks the open connections at the relay, so that the server learns of it only when it next writes."""
+        self._listener.hang_up()
+
+    def break_at(self, text, delivered):
+        """Once a client sends the text, breaks its connection. When delivered, what it sent is passed on first: the
+        server carries out what it was asked, and only its answer is lost."""
+        self._break_at = text.encode(), delivered
 
     def restore(self):
         self.cut()
@@ -113,12 +127,17 @@ class Relay:
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)
             answers = in_background(self._copy, server, client)
-            self._copy(client, server)
+            self._copy(client, server, watched=True)
             answers.join()
 
-    @staticmethod
-    def _copy(source, sink):
+    def _copy(self, source, sink, watched=False):
         with suppress(OSError):
             while data := source.recv(65536):
+                if watched and self._break_at and self._break_at[0] in data:
+                    _hang_up(source)
+                    if self._break_at[1]:
+                        sink.sendall(data)
+                    self._break_at = None
+                    break
                 sink.sendall(data)
         _hang_up(sink)

@@ -243,7 +243,7 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
-class CommitLost(Halfway):
+class LostCommitOfADelete(Halfway):
     """The proxy holds a delete's call past the time that the server lets a transaction idle, so that the server ends
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
 
@@ -307,6 +307,112 @@ class CommitLost(Halfway):
         self.assertIn("The rows of 2401 could not be removed again", self.installation.log())
         self.assertEqual(self.installation.run("extension delete 2401 phone"), "2401 phone deleted\n")
         self.assertGone("2401")
+
+
+# Holds the commit of a change to the table for a moment on the server, where the test can end its connection or its
+# session.
+SLOW_COMMIT = """
+    CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END $$;
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR DELETE ON {}
+        DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
+AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
+
+
+class LostCommit(Halfway):
+    """A commit that fails with its connection: the server may have committed it, and only its answer was lost."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions"):
+        """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
+        while the program loses it."""
+        self.installation.sql(database, SLOW_COMMIT.format(table))
+        process = self.start(line)
+
+        def at_the_commit():
+            return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+
+        wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
+        if landed:
+            self.installation.break_connections(database)
+        else:
+            self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+        reply = self.reply(process)
+        self.installation.sql(database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit()")
+        return reply
+
+    def has(self, number):
+        """What a number of any kind has: its row, its file and its proxy subscriber, by the calls since last asked."""
+        (row,) = self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'")[0]
+        calls = [call.split() for call in self.installation.calls()]
+        proxy = [words[1] for words in calls if words[0] == "kamctl" and words[2:3] == [number]]
+        return row == "1", (self.installation.directory / f"{number}.xml").exists(), proxy[-1:] == ["add"]
+
+    def test_a_new_number_whose_commit_is_lost_is_whole_or_absent_as_answered(self):
+        for line, made, not_made, proxy, removal in [
+            ("extension create 2401 volte", "2401 volte created\n", "error-failed", True, "extension delete 2401 volte"),
+            ("extension create 2402 agent acd2", "Sucess: extension 2402 type:agent created\n",
+             "error-failed to create agent", True, "extension delete 2402 agent"),
+            ("pbxacd create 2403", "pbxacd = 2403 created\n", "Issue at creating pbxacd for : 2403\n", False,
+             "pbxacd delete 2403"),
+        ]:
+            number = line.split()[2]
+            for landed in (True, False):
+                with self.subTest(line, landed=landed):
+                    self.installation.run(removal)
+                    self.installation.calls()
+                    reply = self.lose_the_commit(line, landed)
+                    self.assertEqual(reply, (made if landed else not_made) + "\n")
+                    self.assertEqual(self.has(number), (True, True, proxy) if landed else (False, False, False))
+                    if line.endswith("volte"):
+                        # Its mailbox and service code as well.
+                        self.assertWhole(number) if landed else self.assertGone(number)
+
+    def test_a_delete_whose_commit_is_lost_finishes(self):
+        for landed in (True, False):
+            with self.subTest(landed=landed):
+                self.installation.run("pbxacd create 2404")
+                self.assertEqual(self.lose_the_commit("pbxacd delete 2404", landed), "pbxacd = 2404 deleted\n\n")
+                self.assertEqual(self.has("2404"), (False, False, False))
+                routing = "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"
+                self.assertEqual(self.installation.sql("main", routing), [("0",)])
+
+    def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
+        self.installation.serve("ims")
+        self.installation.run("extension create 2405 volte")
+        keys = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 00101000000000"
+        subscriber = "extension:2405 kvalue: **** opval:**** imsival:001010000000005"
+        for landed, answer, imsi in [
+            (True, f"sucessfully updateHSS {subscriber}\n", "001010000000005"),
+            (False, f"Failed to updateHSS {subscriber}, due to updatefail in hss_db\n", "001010000000004"),
+        ]:
+            with self.subTest(landed=landed):
+                self.installation.run(f"extension update 2405 {keys}4")
+                self.installation.calls()
+                self.installation.break_at("hss", "COMMIT", delivered=landed)
+
+                self.assertEqual(self.installation.run(f"extension update 2405 {keys}5"), answer)
+                told = ["http POST /system/v2/extensions/updateHSS/2405"] if landed else []
+                self.assertEqual(self.installation.calls(), told)
+                stored = self.installation.sql("hss", "SELECT name FROM imsu WHERE extension_number = '2405'")
+                self.assertEqual(stored, [(imsi,)])
+
+    def test_an_agent_role_whose_commit_is_lost_is_held_or_absent_as_answered(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        removal = "fs_cli -x \"callcenter_config agent del 'alice'\""
+        for landed, reply, roles in [(True, "user:alice updated role agent sucessfully\n\n", "1"), (False, "\n\n", "0")]:
+            with self.subTest(landed=landed):
+                self.installation.sql("users", "DELETE FROM m_userrole")
+                self.installation.calls()
+                line = "user update alice roleagent add 2001"
+                self.assertEqual(self.lose_the_commit(line, landed, "users", "m_userrole"), reply)
+                self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_userrole"), [(roles,)])
+                # Without the role, the agent leaves the switch again.
+                self.assertEqual(removal in self.installation.calls(), not landed)
 
 
 if __name__ == "__main__":

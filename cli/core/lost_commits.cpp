@@ -1,0 +1,28 @@
+#include "core/lost_commits.h"
+
+#include "core/app_config.h"
+#include "core/failure.h"
+#include "core/numbering.h"
+
+namespace trelvon {
+
+std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work) {
+    try {
+        Sql db = appConfig::getInstance().getDbConnection();
+        // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
+        db.execute("SET lock_timeout = '15s'");
+        NumberTransaction change(db, number);
+        const bool result = work(db);
+        change.commit();
+        return result;
+    } catch (const std::exception& error) {
+        objlog.error("What the lost commit of {} left cannot be known: {}", number, kindAndMessage(error));
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> isStoredAfterLostCommit(std::string_view number) {
+    return afterLostCommit(number, [&](Sql& db) { return kindOf(db, number).has_value(); });
+}
+
+}  // namespace trelvon
