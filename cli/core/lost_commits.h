@@ -16,6 +16,8 @@ namespace trelvon {
 // back, never still running. The work's result; nothing, with a log line, when the main database cannot be reached or
 // the work fails.
 std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work);
+// The same on a new connection that the caller has made, and goes on using.
+std::optional<bool> afterLostCommit(Sql& db, std::string_view number, const std::function<bool(Sql&)>& work);
 
 // Whether the number has its row, once its lost transaction has ended; nothing when that cannot be known.
 std::optional<bool> isStoredAfterLostCommit(std::string_view number);

@@ -5,6 +5,7 @@
 
 #include "core/directory_files.h"
 #include "core/kit.h"
+#include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "extension/ims.h"
 #include "extension/proxy.h"
@@ -65,30 +66,31 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
 
 void Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                      const Belongings& owns) {
-    std::string lostCommit;
     try {
         removal.commit();
-        return;
     } catch (const SqlError& error) {
         // On a working connection the transaction may still hold the number's lock, and a new one would wait for it.
         if (!db_->isLost()) {
             throw;
         }
-        lostCommit = error.what();
         objlog.error("The delete of {} lost its commit ({}); its rows are removed again on a new connection", number,
-                     lostCommit);
-    }
-    newConnection_.reset(new Sql(config_.getDbConnection()));
-    db_ = newConnection_.get();
-    try {
-        NumberTransaction again(*db_, number);
-        db_->execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind);
-        removeRecordsOn(*db_, number, owns);
-        again.commit();
-    } catch (const std::exception& error) {
-        // The number answers the failure of its commit, and the same command run again removes the rest.
-        objlog.error("The rows of {} could not be removed again: {}", number, error.what());
-        throw SqlError(lostCommit);
+                     error.what());
+        // A connection cannot move, so it is made in its place.
+        newConnection_.reset(new Sql(config_.getDbConnection()));
+        db_ = newConnection_.get();
+        // Gone already if the commit landed. A number that another command has made meanwhile keeps what it has.
+        const auto removeAgain = [&](Sql& db) {
+            if (db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number,
+                           storedKind) > 0 ||
+                !kindOf(db, number)) {
+                removeRecordsOn(db, number, owns);
+            }
+            return true;
+        };
+        if (!afterLostCommit(*db_, number, removeAgain)) {
+            // The number answers the failure of its commit, and the same command run again removes the rest.
+            throw;
+        }
     }
 }
 
