@@ -5,6 +5,7 @@
 #include "core/masking.h"
 #include "core/stopping.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/secrets.h"
 #include "platform/text.h"
 
@@ -15,7 +16,7 @@ void startLogging(std::string_view propertyFile) {
 }
 
 void stopOnSignals(std::initializer_list<int> signals) {
-    stopNotice();
+    endProgramsOnNotice(stopNotice());
     struct sigaction stop {};
     stop.sa_handler = [](int) { askToStop(); };
     // A system call that can be restarted goes on as if there had been no signal.

@@ -16,10 +16,14 @@ std::string systemCreate(Sql& db, const std::string& key) {
 }
 
 // The program's output as one line.
-std::string processCmd(std::string_view program, std::string failureLog) {
+std::string processCmd(std::string_view program, std::string failureLog,
+                       std::chrono::milliseconds limit = programTimeLimit) {
     return attempt({.log = std::move(failureLog), .reply = "-error failed"},
-                   [&] { return join(splitLines(runProgram({systemPath(program)}).output), ""); });
+                   [&] { return join(splitLines(runProgram({systemPath(program)}, {}, limit).output), ""); });
 }
+
+// Applying the pending changes can restart the exchange's services, which takes longer than a query.
+constexpr std::chrono::minutes applyChangesTimeLimit{2};
 
 }  // namespace
 
@@ -33,7 +37,7 @@ std::string system::create(const Words& words) {
 }
 
 std::string system::systemApply_Changes(const Words& /*words*/) {
-    return processCmd("/usr/bin/apply_changes", "systemapplychanges failed:");
+    return processCmd("/usr/bin/apply_changes", "systemapplychanges failed:", applyChangesTimeLimit);
 }
 
 std::string system::systemBookmark(const Words& /*words*/) {

@@ -13,6 +13,9 @@ namespace {
 
 using Statement = std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)>;
 
+// For connecting, and for each read and write of a statement.
+constexpr unsigned timeLimitSeconds = 15;
+
 struct Location {
     std::string host;
     unsigned port;
@@ -126,6 +129,12 @@ void MySql::open(const DatabaseAddress& address) {
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // A server that does not answer, or a table lock that it waits for (a day, by default), would otherwise hold the
+    // number whose work this is. A read that runs out of time breaks the connection: the client does not try again,
+    // and the server drops the statement within a second or so, so that it does not land later.
+    for (const mysql_option limit : {MYSQL_OPT_CONNECT_TIMEOUT, MYSQL_OPT_READ_TIMEOUT, MYSQL_OPT_WRITE_TIMEOUT}) {
+        mysql_options(handle, limit, &timeLimitSeconds);
+    }
     if (mysql_real_connect(handle, location.host.c_str(), address.user.c_str(), address.password.c_str(),
                            location.database.c_str(), location.port, nullptr, CLIENT_FOUND_ROWS) == nullptr) {
         throw ConnectionError(mysql_error(handle));

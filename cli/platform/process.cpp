@@ -137,31 +137,46 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// The descriptor that tells of a stop; negative while there is none, which poll() passes over.
+std::atomic<int> stopDescriptor = -1;
+
+bool isReadable(int descriptor) {
+    pollfd watch{.fd = descriptor, .events = POLLIN};
+    return descriptor >= 0 && poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0;
+}
+
+enum class Ending { ended, outOfTime, stopped };
+
+struct Wait {
+    Ending ending = Ending::ended;
+    int status = 0;
+};
+
 // A daemon that the child leaves behind keeps the pipes open, so the child's own end is watched for as well. Past the
-// deadline, the child's group is killed, and there is no status: the child was started in a group of its own.
-std::optional<int> collectUntilEnded(pid_t child, Capture& output, Capture& errors,
-                                     std::optional<Clock::time_point> deadline) {
+// deadline or at a stop, the child's group is killed, and its status does not count: the child was started in a group
+// of its own.
+Wait collectUntilEnded(pid_t child, Capture& output, Capture& errors, Clock::time_point deadline, int stop) {
     constexpr int lookEveryMilliseconds = 50;
     // Wakes the wait as the child ends, so that a call does not last until the next look.
     const Descriptor childEnd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-    std::optional<int> status;
-    while (!status) {
-        const bool streaming = output.isOpen() || errors.isOpen();
-        if (streaming || deadline) {
-            // A stream that is closed is not watched, nor is a child's end that the system cannot give.
-            pollfd waits[] = {output.watch(), errors.watch(), {.fd = childEnd.get(), .events = POLLIN}};
-            poll(waits, std::size(waits), lookEveryMilliseconds);
-        }
-        status = reap(child, streaming || deadline ? WNOHANG : 0);
+    while (true) {
+        // A stream that is closed is not watched, nor is a child's end that the system cannot give.
+        pollfd waits[] = {
+            output.watch(), errors.watch(), {.fd = childEnd.get(), .events = POLLIN}, {.fd = stop, .events = POLLIN}};
+        poll(waits, std::size(waits), lookEveryMilliseconds);
+        const std::optional<int> status = reap(child, WNOHANG);
         output.collect();
         errors.collect();
-        if (!status && deadline && Clock::now() >= *deadline) {
+        if (status) {
+            return {.status = *status};
+        }
+        const bool stopped = (waits[3].revents & POLLIN) != 0;
+        if (stopped || Clock::now() >= deadline) {
             kill(-child, SIGKILL);
             reap(child, 0);
-            return std::nullopt;
+            return {.ending = stopped ? Ending::stopped : Ending::outOfTime};
         }
     }
-    return status;
 }
 
 class IgnoredSignal {
@@ -180,18 +195,14 @@ private:
     struct sigaction previous_ {};
 };
 
-// The groups of the programs that run under a time limit just now, for a process that must end at once.
+// The groups of the programs that run just now, for a process that must end at once.
 std::array<std::atomic<pid_t>, 64> runningGroups{};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 // Holds a program's group in runningGroups while the program runs; with every place taken, the group goes unlisted.
-// Group 0 stands for none.
 class ListedGroup {
 public:
     explicit ListedGroup(pid_t group) {
-        if (group == 0) {
-            return;
-        }
         for (std::atomic<pid_t>& place : runningGroups) {
             pid_t free = 0;
             if (place.compare_exchange_strong(free, group)) {
@@ -212,8 +223,10 @@ private:
     std::atomic<pid_t>* place_ = nullptr;
 };
 
-ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
-                  std::optional<std::chrono::milliseconds> limit) {
+ProcessResult run(const std::vector<std::string>& argv, std::string_view input, std::chrono::milliseconds limit) {
+    // A stop asked already does not end this program: it is part of what is finished before the process ends.
+    const int stop = stopDescriptor;
+    const int stopWatched = isReadable(stop) ? -1 : stop;
     // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
     const Descriptor inputFile(memfd_create("input", MFD_CLOEXEC));
     if (!inputFile || !inputFile.writeAll(input) || lseek(inputFile.get(), 0, SEEK_SET) != 0) {
@@ -222,29 +235,37 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input,
     ProcessResult result;
     Capture output(result.output);
     Capture errors(result.errors);
-    const pid_t child =
-        spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, limit ? Group::own : Group::shared);
+    const pid_t child = spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, Group::own);
     output.closeChildEnd();
     errors.closeChildEnd();
-    const ListedGroup listed(limit ? child : 0);
-    const auto status =
-        collectUntilEnded(child, output, errors, limit ? std::optional(Clock::now() + *limit) : std::nullopt);
-    if (!status) {
-        throw TimeLimitExceeded("\"" + argv[0] + "\" ran out of time: it had not ended after " +
-                                std::to_string(limit->count()) + " ms, and was killed");
+    const ListedGroup listed(child);
+    const Wait wait = collectUntilEnded(child, output, errors, Clock::now() + limit, stopWatched);
+    switch (wait.ending) {
+        case Ending::outOfTime:
+            throw TimeLimitExceeded("\"" + argv[0] + "\" ran out of time: it had not ended after " +
+                                    std::to_string(limit.count()) + " ms, and was killed");
+        case Ending::stopped:
+            throw ProgramStopped("\"" + argv[0] + "\" was killed, as this process was asked to stop");
+        case Ending::ended:
+            break;
     }
-    result.status = *status;
+    result.status = wait.status;
     return result;
 }
 
 }  // namespace
 
-ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input) {
-    return run(argv, input, std::nullopt);
+ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input,
+                         std::chrono::milliseconds limit) {
+    return run(argv, input, limit);
 }
 
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     return run(argv, {}, limit);
+}
+
+void endProgramsOnNotice(int descriptor) noexcept {
+    stopDescriptor = descriptor;
 }
 
 void killProgramsUnderLimit() noexcept {

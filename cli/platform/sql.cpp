@@ -79,11 +79,12 @@ void Sql::open(const DatabaseAddress& address) {
         throw ConnectionError("the database address is not of the form jdbc:postgresql://host:port/name");
     }
     const std::string uri = trim(address.url.substr(address.url.find(':') + 1));
+    // A host that does not answer is a lost connection within seconds; an address may set a limit of its own.
     const char* const keys[] = {
-        "gssencmode", "client_encoding", "user", "password", "application_name", "dbname", nullptr,
+        "gssencmode", "client_encoding", "connect_timeout", "user", "password", "application_name", "dbname", nullptr,
     };
     const char* const values[] = {
-        "disable",   "UTF8",  address.user.c_str(), address.password.c_str(), address.applicationName.c_str(),
+        "disable",   "UTF8",  "5", address.user.c_str(), address.password.c_str(), address.applicationName.c_str(),
         uri.c_str(), nullptr,
     };
     auto& handle = connection_->handle;

@@ -1,6 +1,7 @@
 """Throw-away databases on the sandbox's servers, with the schema and sample rows that db/ holds now."""
 
 import re
+import subprocess
 from contextlib import closing
 
 from . import sandbox
@@ -84,6 +85,12 @@ class MysqlDatabase:
 
     def drop(self):
         self._run(f"DROP DATABASE IF EXISTS {self.name}")
+
+    def client(self):
+        """A client of its own that reads statements from its standard input and prints their rows."""
+        options = ["--batch", "--skip-column-names", "--unbuffered"]
+        command = ["mariadb", *self._login, *options, self.name]
+        return subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=sandbox.environment())
 
     def _run(self, statements, *database):
         options = ["--batch", "--skip-column-names", "--default-character-set=utf8mb4"]

@@ -161,6 +161,11 @@ class Installation:
         """A connection of its own to main, apps or users, such as for holding a lock. The caller closes it."""
         return Connection(self._databases[kind].name)
 
+    def hss_client(self):
+        """A client of its own to hss, such as for holding a table lock: statements go to its stdin, rows come from its
+        stdout. The caller ends it, by closing its stdin."""
+        return self._databases["hss"].client()
+
     def database_down(self, kind):
         """Breaks the program's connections and refuses new ones. sql() still works."""
         self._need_private_network()

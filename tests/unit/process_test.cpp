@@ -4,10 +4,12 @@
 #include "platform/host.h"
 #include "support.h"
 
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +75,34 @@ TEST(Process, AProgramUnderALimitIsCollectedAsItEnds) {
         runProgram({"echo", "answer"}, 10s);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+}
+
+TEST(Process, AStopEndsTheProgramBeingWaitedForAndNotTheOnesAfterIt) {
+    using namespace std::chrono_literals;
+    const Descriptor notice(eventfd(0, EFD_CLOEXEC));
+    endProgramsOnNotice(notice.get());
+    const TemporaryDirectory directory;
+    const std::vector<std::string> argv = {"sh", "-c", "sleep 1000 & echo $! >\"$0\"; wait", directory / "started"};
+    std::thread stopper([&] {
+        for (int tries = 0; tries < 500 && !fileExists(directory / "started"); ++tries) {
+            std::this_thread::sleep_for(10ms);
+        }
+        const std::uint64_t one = 1;
+        EXPECT_EQ(write(notice.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_THAT([&] { runProgram(argv); }, failsWith("\"sh\" was killed, as this process was asked to stop"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    stopper.join();
+    const pid_t daemon = std::stoi(readFile(directory / "started"));
+    for (int tries = 0; tries < 100 && !hasEnded(daemon); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(hasEnded(daemon));
+
+    // What a stopping process still has to finish.
+    EXPECT_EQ(runProgram({"sh", "-c", "sleep 0.1; echo done"}).output, "done\n");
+    endProgramsOnNotice(-1);
 }
 
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {
