@@ -425,6 +425,20 @@ class LostCommit(Halfway):
                     self.assertEqual(answer, reply.format(n=number, v=value) + "\n")
                     self.assertEqual(held(), expected(value))
 
+    def test_services_whose_commit_is_lost_after_the_remote_unit_changed_are_changed_again(self):
+        self.installation.serve("unit")
+        self.installation.sql(
+            "main", "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES ('2420', 'remoteuser', '127.0.0.1')"
+        )
+        codes = "SELECT count(*) FROM pbx.extensions_services WHERE extension = '2420' AND service_code = 'dnd'"
+        for landed, value, held in [(True, "on", "1"), (False, "off", "0")]:
+            with self.subTest(landed=landed):
+                self.installation.calls()
+                reply = self.lose_the_commit(f"extension update 2420 dnd {value} rsu", landed, table="pbx.extensions_services")
+                self.assertTrue(reply.endswith(f"\n2420 :dnd {value}\n"), reply)
+                self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"])
+                self.assertEqual(self.installation.sql("main", codes), [(held,)])
+
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
         self.installation.serve("ims")
         self.installation.run("extension create 2405 volte")
