@@ -28,6 +28,27 @@ std::optional<bool> afterLostCommit(Sql& db, std::string_view number, const std:
     }
 }
 
+void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
+                       const std::function<bool(Sql&)>& change) {
+    try {
+        transaction.commit();
+    } catch (const SqlError& error) {
+        // On a working connection the server has refused the commit, and nothing of it landed.
+        if (!db.isLost()) {
+            throw;
+        }
+        objlog.error("The change of {} lost its commit ({}); it is made again on a new connection", number,
+                     error.what());
+        const std::optional<bool> madeAgain = afterLostCommit(number, change);
+        if (madeAgain == false) {
+            objlog.error("{} has nothing left to change again", number);
+        }
+        if (madeAgain != true) {
+            throw;
+        }
+    }
+}
+
 std::optional<bool> isStoredAfterLostCommit(std::string_view number) {
     return afterLostCommit(number, [&](Sql& db) { return kindOf(db, number).has_value(); });
 }

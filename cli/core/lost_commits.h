@@ -19,6 +19,13 @@ std::optional<bool> afterLostCommit(std::string_view number, const std::function
 // The same on a new connection that the caller has made, and goes on using.
 std::optional<bool> afterLostCommit(Sql& db, std::string_view number, const std::function<bool(Sql&)>& work);
 
+// Commits the transaction of a change to the number whose other stores hold the change already. When the commit is
+// lost with its connection, whether it landed or not, the change is made again on a new connection, so that the main
+// database ends as the other stores are. Throws the commit's error when the server refused the commit on a working
+// connection, when the main database cannot be reached again, and when the change finds nothing to change there.
+void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
+                       const std::function<bool(Sql&)>& change);
+
 // Whether the number has its row, once its lost transaction has ended; nothing when that cannot be known.
 std::optional<bool> isStoredAfterLostCommit(std::string_view number);
 

@@ -1,5 +1,6 @@
 #include "core/directory_files.h"
 #include "core/kit.h"
+#include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "extension/stored_file.h"
 #include "extension/update_replies.h"
@@ -27,7 +28,8 @@ bool setColumnAndVariable(Sql& db, const std::string& number, SqlText column, st
     if (!extensions.set(db, number, column, value) || !updateGeneralXmlFile(number, variable, value)) {
         return false;
     }
-    transaction.commit();
+    commitOrMakeAgain(transaction, db, number,
+                      [&](Sql& again) { return extensions.set(again, number, column, value); });
     return true;
 }
 
@@ -72,15 +74,16 @@ std::string extensionCollaboration(Update& update, const std::string& number) {
             return "Collaboration apply on following extensions only:\n"
                    "'phone','fax','emergencyphone','ocgroup','dispatcher','siptrunk','agent'\n";
         }
+        const bool collaborates = isOn(update.value());
         Transaction transaction(update.db);
-        const Rows rows =
-            update.db.query("UPDATE pbx.extensions SET collaboration = $1 WHERE extension = $2 RETURNING *",
-                            isOn(update.value()), number);
+        const Rows rows = update.db.query(
+            "UPDATE pbx.extensions SET collaboration = $1 WHERE extension = $2 RETURNING *", collaborates, number);
         if (rows.empty()) {
             return "Not able to process extension collaborate command\n";
         }
         writeFileFromRow(rows.back(), update.domain());
-        transaction.commit();
+        commitOrMakeAgain(transaction, update.db, number,
+                          [&](Sql& db) { return extensions.set(db, number, "collaboration", collaborates); });
         objlog.debug("extension db updated successfully for collaboration");
         return fmt::format("Extension: {} collaboration: {}\n", number, update.value());
     });

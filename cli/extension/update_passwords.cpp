@@ -1,6 +1,7 @@
 #include "core/cipher.h"
 #include "core/directory_files.h"
 #include "core/kit.h"
+#include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "extension/kinds.h"
 #include "extension/proxy.h"
@@ -10,40 +11,54 @@
 namespace trelvon {
 namespace {
 
+constexpr SqlText setInMailbox = "UPDATE voicemail_prefs SET password = $1 WHERE username = $2";
+
 bool setAccessPassword(Update& update, const std::string& number, const std::string& password) {
     return update.db.execute("UPDATE pbx.extensions SET password = pbx.fn_converttexttomd5($1) WHERE extension = $2",
                              number + trim(password), number) > 0;
 }
 
-bool setMailboxPassword(Update& update, const std::string& number, const std::string& password) {
-    constexpr SqlText setInMailbox = "UPDATE voicemail_prefs SET password = $1 WHERE username = $2";
-    const std::string trimmed = trim(password);
-    Transaction transaction(update.db);
-    if (!tables::extensions.set(update.db, number, "vm_password", number + trimmed)) {
+// The main database's part, which a commit lost with its connection makes again. False when there is no such number.
+bool storeMailboxPassword(Sql& db, const std::string& number, const std::string& trimmed, bool hasMailboxes) {
+    if (!tables::extensions.set(db, number, "vm_password", number + trimmed)) {
         return false;
     }
-    update.apps.execute(setInMailbox, trimmed, number);
+    if (hasMailboxes) {
+        db.execute(setInMailbox, trimmed, number);
+    }
+    return true;
+}
+
+bool setMailboxPassword(Update& update, const std::string& number, const std::string& password) {
+    const std::string trimmed = trim(password);
+    Transaction transaction(update.db);
     if (!update.mainHasMailboxes) {
         update.mainHasMailboxes = update.db.exists("SELECT 1 WHERE to_regclass('voicemail_prefs') IS NOT NULL");
     }
-    if (*update.mainHasMailboxes) {
-        update.db.execute(setInMailbox, trimmed, number);
+    const bool hasMailboxes = *update.mainHasMailboxes;
+    if (!storeMailboxPassword(update.db, number, trimmed, hasMailboxes)) {
+        return false;
     }
-    transaction.commit();
+    // The apps database's mailbox changes once nothing but the commit is left to fail.
+    update.apps.execute(setInMailbox, trimmed, number);
+    commitOrMakeAgain(transaction, update.db, number,
+                      [&](Sql& db) { return storeMailboxPassword(db, number, trimmed, hasMailboxes); });
     return true;
 }
 
 // The column keeps the old password when the file does. A remote user's is only in its file.
 bool storeSipPassword(Update& update, const std::string& number, const std::string& password) {
     constexpr KeyedTable localUsers{"pbx.extensions", "extension", "extension_type IS DISTINCT FROM 'remoteuser'"};
+    const std::string enciphered = encryptContains(password);
     Transaction transaction(update.db);
-    const bool stored = localUsers.set(update.db, number, "sip_password", encryptContains(password));
+    const bool stored = localUsers.set(update.db, number, "sip_password", enciphered);
     const bool hasFile = hasDirectoryFile(number);
     if (hasFile && !updateSipPassword(number, password, update.domain())) {
         throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
     }
     update.needsReload |= hasFile;
-    transaction.commit();
+    commitOrMakeAgain(transaction, update.db, number,
+                      [&](Sql& db) { return !stored || localUsers.set(db, number, "sip_password", enciphered); });
     return stored || hasFile;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/kit.h"
+#include "core/lost_commits.h"
 #include "extension/kinds.h"
 #include "extension/qlv_operation.h"
 #include "extension/services.h"
@@ -105,8 +106,10 @@ bool fillIn(std::string& command, std::string_view placeholder, std::string_view
     return true;
 }
 
-// What the unit printed, which is empty when there is none to tell. Nothing when a value is not fit to be sent.
-std::optional<std::string> forwardToUnit(Update& update, std::string_view number, const ServiceOption& option) {
+// What the unit printed, which is empty when there is none to tell; `told` says whether the command went to one.
+// Nothing when a value is not fit to be sent.
+std::optional<std::string> forwardToUnit(Update& update, std::string_view number, const ServiceOption& option,
+                                         bool& told) {
     const std::string address = unitAddress(update.db, number);
     if (address.empty()) {
         objlog.debug("ext: {} does not exists as remoteuser", number);
@@ -120,6 +123,7 @@ std::optional<std::string> forwardToUnit(Update& update, std::string_view number
     if (!fillIn(command, "#ext-number", number) || (ending.empty() && !fillIn(command, "#number", update.value()))) {
         return std::nullopt;
     }
+    told = true;
     return QLVOperation{address, "", "", command}.qlvCmdExecutor();
 }
 
@@ -129,9 +133,24 @@ std::string switchService(Update& update, const std::string& number, const Servi
     const std::string& service = words[serviceWord];
     const std::string& value = words[serviceWord + 1];
     const bool isForUnit = std::ranges::find(words, "rsu") != words.end();
-    const std::optional<std::string> unitOutput = isForUnit ? forwardToUnit(update, number, option) : "";
-    return unitOutput ? updateServices(update.db, number, service, value, *unitOutput)
-                      : serviceFailedReply(number, service, value);
+    bool unitTold = false;
+    const std::optional<std::string> unitOutput = isForUnit ? forwardToUnit(update, number, option, unitTold) : "";
+    const std::string failed = serviceFailedReply(number, service, value);
+    if (!unitOutput) {
+        return failed;
+    }
+    const std::string reply = updateServices(update.db, number, service, value, *unitOutput);
+    if (!unitTold || reply != failed || !update.db.isLost()) {
+        return reply;
+    }
+    // The unit has the change already. What the lost connection took, landed or not, is made again on a new one.
+    objlog.error("The services of {} lost their connection after the unit's change; they are changed again", number);
+    std::string again;
+    const auto changeAgain = [&](Sql& db) {
+        again = updateServices(db, number, service, value, *unitOutput);
+        return again != failed;
+    };
+    return afterLostCommit(number, changeAgain) == true ? again : reply;
 }
 
 }  // namespace

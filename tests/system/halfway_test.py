@@ -5,10 +5,12 @@ The halfway point is made certain: the proxy's stand-in holds the call that a nu
 or a test connection holds the number's lock as a command would.
 """
 
+import hashlib
 import subprocess
 import time
 import unittest
 from contextlib import closing
+from xml.etree import ElementTree
 
 from harness import Installation, wait_until
 from harness.failure import PATIENCE, decode
@@ -309,12 +311,13 @@ class LostCommitOfADelete(Halfway):
         self.assertGone("2401")
 
 
-# Holds the commit of a change to the table for a moment on the server, where the test can end its connection or its
-# session.
+# Holds the first commit of a change to the table for a moment on the server, where the test can end its connection
+# or its session. A sequence is not rolled back, so the same change made again after the commit does not wait again.
 SLOW_COMMIT = """
+    CREATE SEQUENCE slow_commits;
     CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
-        BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END $$;
-    CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR DELETE ON {}
+        BEGIN IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(1.5); END IF; RETURN NULL; END $$;
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER {events} ON {table}
         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
 AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
 
@@ -326,10 +329,10 @@ class LostCommit(Halfway):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
 
-    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions"):
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE"):
         """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
         while the program loses it."""
-        self.installation.sql(database, SLOW_COMMIT.format(table))
+        self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events))
         process = self.start(line)
 
         def at_the_commit():
@@ -341,7 +344,9 @@ class LostCommit(Halfway):
         else:
             self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
         reply = self.reply(process)
-        self.installation.sql(database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit()")
+        self.installation.sql(
+            database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit(); DROP SEQUENCE slow_commits"
+        )
         return reply
 
     def has(self, number):
@@ -379,6 +384,60 @@ class LostCommit(Halfway):
                 self.assertEqual(self.has("2404"), (False, False, False))
                 routing = "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"
                 self.assertEqual(self.installation.sql("main", routing), [("0",)])
+
+    def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
+        number = "2410"
+        self.installation.run(f"extension create {number} phone")
+        domain = self.installation.get("pbxdomain", "callserver.manager.conf")
+
+        def column(name):
+            return self.installation.sql("main", f"SELECT {name} FROM pbx.extensions WHERE extension = '{number}'")[0][0]
+
+        def entry(name):
+            """The value of the file's param or variable of that name."""
+            user = ElementTree.parse(self.installation.directory / f"{number}.xml").find("user")
+            found = [node.get("value") for node in user.iter() if node.tag in ("param", "variable") and node.get("name") == name]
+            return found[0] if found else None
+
+        def mailbox():
+            return self.installation.sql("apps", f"SELECT password FROM voicemail_prefs WHERE username = '{number}'")[0][0]
+
+        # Each option's two values, its reply, and what the main database and the other store hold, read and as they
+        # must be for the value.
+        for option, values, reply, held, expected in [
+            ("pwd vm", ("Vm41", "Vm42"), "\n{n} :Update vm Password Sucessfully",
+             lambda: (column("vm_password"), mailbox()), lambda value: (number + value, value)),
+            ("pwd sip", ("Sip41", "Sip42"), "\n{n} :Update sip Password Sucessfully",
+             lambda: (self.installation.decipher(column("sip_password")), entry("a1-hash")),
+             lambda value: (value, hashlib.md5(f"{number}:{domain}:{value}".encode()).hexdigest())),
+            ("accountcode", ("71", "72"), "accountcode: {v} updated successfully at extension: {n}\n",
+             lambda: (column("accountcode"), entry("accountcode")), lambda value: (value, value)),
+            ("context", ("yard", "dock"), "context: {v} updated successfully at extension: {n}\n",
+             lambda: (column("callcontext"), entry("user_context")), lambda value: (value, value)),
+            ("collaboration", ("on", "off"), "Extension: {n} collaboration: {v}\n",
+             lambda: (column("collaboration"), entry("verto-context")),
+             lambda value: ("t", "default") if value == "on" else ("f", None)),
+        ]:
+            for landed, value in zip((True, False), values):
+                with self.subTest(option, landed=landed):
+                    line = f"extension update {number} {option} {value}"
+                    answer = self.lose_the_commit(line, landed, events="UPDATE")
+                    self.assertEqual(answer, reply.format(n=number, v=value) + "\n")
+                    self.assertEqual(held(), expected(value))
+
+    def test_services_whose_commit_is_lost_after_the_remote_unit_changed_are_changed_again(self):
+        self.installation.serve("unit")
+        self.installation.sql(
+            "main", "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES ('2420', 'remoteuser', '127.0.0.1')"
+        )
+        codes = "SELECT count(*) FROM pbx.extensions_services WHERE extension = '2420' AND service_code = 'dnd'"
+        for landed, value, held in [(True, "on", "1"), (False, "off", "0")]:
+            with self.subTest(landed=landed):
+                self.installation.calls()
+                reply = self.lose_the_commit(f"extension update 2420 dnd {value} rsu", landed, table="pbx.extensions_services")
+                self.assertTrue(reply.endswith(f"\n2420 :dnd {value}\n"), reply)
+                self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"])
+                self.assertEqual(self.installation.sql("main", codes), [(held,)])
 
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
         self.installation.serve("ims")
