@@ -78,7 +78,6 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
 }
 
 std::string pbxAcdDelete(Sql& db, std::string_view number) {
-    const std::string deleted = fmt::format("pbxacd = {} deleted\n", number);
     Transaction transaction(db);
     if (!releaseNumber(db, fifoAcds, number)) {
         // The file of a number that has no row any more is a login that nothing else would remove.
@@ -88,24 +87,16 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
-    try {
-        transaction.commit();
-    } catch (const SqlError& error) {
-        // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them. A number
-        // made meanwhile by another command keeps its routing row.
-        const auto removeAgain = [&](Sql& again) {
-            if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
-                tables::routingRows.remove(again, number);
-            }
-            return true;
-        };
-        if (!afterLostCommit(number, removeAgain)) {
-            throw;
+    // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them. A number
+    // made meanwhile by another command keeps its routing row.
+    const auto removeAgain = [&](Sql& again) {
+        if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
+            tables::routingRows.remove(again, number);
         }
-        objlog.error("The commit of the delete of {} failed, and its rows were removed again: {}", number,
-                     error.what());
-    }
-    return deleted;
+        return true;
+    };
+    commitOrMakeAgain(transaction, db, number, removeAgain);
+    return fmt::format("pbxacd = {} deleted\n", number);
 }
 
 // The members of a FIFO queue, joined by commas.

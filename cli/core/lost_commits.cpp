@@ -7,20 +7,13 @@
 namespace trelvon {
 
 std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work) {
-    Sql db = appConfig::getInstance().getDbConnection();
-    return afterLostCommit(db, number, work);
-}
-
-std::optional<bool> afterLostCommit(Sql& db, std::string_view number, const std::function<bool(Sql&)>& work) {
     try {
-        Transaction transaction(db);
-        // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end, and
-        // only this transaction's.
-        db.execute("SET LOCAL lock_timeout = '15s'");
+        Sql db = appConfig::getInstance().getDbConnection();
+        // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
+        db.execute("SET lock_timeout = '15s'");
         NumberTransaction change(db, number);
         const bool result = work(db);
         change.commit();
-        transaction.commit();
         return result;
     } catch (const std::exception& error) {
         objlog.error("What the lost commit of {} left cannot be known: {}", number, kindAndMessage(error));

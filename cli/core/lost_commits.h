@@ -16,8 +16,6 @@ namespace trelvon {
 // back, never still running. The work's result; nothing, with a log line, when the main database cannot be reached or
 // the work fails.
 std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work);
-// The same on a new connection that the caller has made, and goes on using.
-std::optional<bool> afterLostCommit(Sql& db, std::string_view number, const std::function<bool(Sql&)>& work);
 
 // Commits the transaction of a change to the number whose other stores hold the change already. When the commit is
 // lost with its connection, whether it landed or not, the change is made again on a new connection, so that the main

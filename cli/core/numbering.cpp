@@ -10,7 +10,7 @@ std::optional<std::string> kindOf(Sql& db, std::string_view number) {
     return tables::extensions.get(db, number, "extension_type");
 }
 
-NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : transaction_(db) {
+NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : Transaction(db) {
     db.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext($1))", number);
 }
 

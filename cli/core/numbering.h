@@ -10,14 +10,9 @@ std::optional<std::string> kindOf(Sql& db, std::string_view number);
 
 // The transaction in which one number is made, changed or removed, whole or not at all. No other thread or process
 // can make, change or remove the same number until this one is committed or dropped. Hold one at a time.
-class NumberTransaction {
+class NumberTransaction : public Transaction {
 public:
     NumberTransaction(Sql& db, std::string_view number);
-
-    void commit() { transaction_.commit(); }
-
-private:
-    Transaction transaction_;
 };
 
 // The same for a number that is being made: it looks the number up once the lock is held.

@@ -66,31 +66,21 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
 
 void Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                      const Belongings& owns) {
-    try {
-        removal.commit();
-    } catch (const SqlError& error) {
-        // On a working connection the transaction may still hold the number's lock, and a new one would wait for it.
-        if (!db_->isLost()) {
-            throw;
+    // Gone already if the commit landed. A number that another command has made meanwhile keeps what it has.
+    const auto removeAgain = [&](Sql& db) {
+        if (db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind) >
+                0 ||
+            !kindOf(db, number)) {
+            removeRecordsOn(db, number, owns);
         }
-        objlog.error("The delete of {} lost its commit ({}); its rows are removed again on a new connection", number,
-                     error.what());
-        // A connection cannot move, so it is made in its place.
+        return true;
+    };
+    commitOrMakeAgain(removal, *db_, number, removeAgain);
+    if (db_->isLost()) {
+        // The rest of the command goes on without the connection that lost the commit. A connection cannot move, so
+        // it is made in its place.
         newConnection_.reset(new Sql(config_.getDbConnection()));
         db_ = newConnection_.get();
-        // Gone already if the commit landed. A number that another command has made meanwhile keeps what it has.
-        const auto removeAgain = [&](Sql& db) {
-            if (db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number,
-                           storedKind) > 0 ||
-                !kindOf(db, number)) {
-                removeRecordsOn(db, number, owns);
-            }
-            return true;
-        };
-        if (!afterLostCommit(*db_, number, removeAgain)) {
-            // The number answers the failure of its commit, and the same command run again removes the rest.
-            throw;
-        }
     }
 }
 

@@ -279,7 +279,7 @@ class LostCommitOfADelete(Halfway):
         ]:
             with self.subTest(line):
                 self.assertEqual(self.reply_past_the_time_out(line, held), reply + "\n")
-                self.assertIn(f"The delete of {held[3:]} lost its commit", self.installation.log(last_command=True))
+                self.assertIn(f"The change of {held[3:]} lost its commit", self.installation.log(last_command=True))
         for number in ("2401", "2402", "2404"):
             self.assertGone(number)
         self.assertWhole("2403")
