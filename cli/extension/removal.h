@@ -30,7 +30,8 @@ public:
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
     // at the commit, the number's row of the stored kind and its records are removed again on a new connection, under
-    // the number's lock; they are gone already if the commit landed. That connection serves the rest of the command.
+    // the number's lock; they are gone already if the commit landed. Another new connection serves the rest of the
+    // command.
     // Thrown when the main database cannot be reached, or refuses the commit on a working connection.
     void commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                 const Belongings& owns);
