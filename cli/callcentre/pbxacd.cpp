@@ -61,19 +61,10 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
     if (!insertNumber(db, number, "pbxacd")) {
         return notCreated(number);
     }
-    // The file is a working SIP login, so it comes last and does not outlive a failed commit, unless the commit had
-    // landed all the same.
+    // The file is a working SIP login, so it comes last and does not outlive a commit that failed, unless the commit
+    // had landed all the same or that cannot be known.
     writeDirectoryFile(number, domain);
-    try {
-        claim.commit();
-    } catch (const SqlError& error) {
-        if (isStoredAfterLostCommit(number) == true) {
-            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
-            return fmt::format("pbxacd = {} created\n", number);
-        }
-        removeDirectoryFile(number);
-        throw;
-    }
+    commitNewNumber(claim, db, number, [&] { removeDirectoryFile(number); });
     return fmt::format("pbxacd = {} created\n", number);
 }
 

@@ -46,4 +46,27 @@ std::optional<bool> isStoredAfterLostCommit(std::string_view number) {
     return afterLostCommit(number, [&](Sql& db) { return kindOf(db, number).has_value(); });
 }
 
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number,
+                     const std::function<void()>& takeBack) {
+    try {
+        transaction.commit();
+    } catch (const std::exception& error) {
+        // On a working connection the server has refused the commit, and nothing of it landed.
+        const std::optional<bool> stored = db.isLost() ? isStoredAfterLostCommit(number) : false;
+        if (stored == true) {
+            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
+            return;
+        }
+        if (stored == false) {
+            takeBack();
+        } else {
+            objlog.error(
+                "Whether {} was made cannot be known: what it has outside the main database stays as it is, "
+                "for the same create to finish or find whole",
+                number);
+        }
+        throw;
+    }
+}
+
 }  // namespace trelvon

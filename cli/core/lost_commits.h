@@ -27,4 +27,10 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
 // Whether the number has its row, once its lost transaction has ended; nothing when that cannot be known.
 std::optional<bool> isStoredAfterLostCommit(std::string_view number);
 
+// Commits the transaction that makes a new number whose other stores hold it already. When the commit fails and the
+// row is known not to be there, takeBack takes back what the other stores hold. When the commit is lost and what it
+// left cannot be known, they stay as they are, as they would after a kill just before the commit, so that the same
+// create run again finishes the number or finds it whole. Throws the commit's error unless it had landed.
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const std::function<void()>& takeBack);
+
 }  // namespace trelvon

@@ -24,9 +24,10 @@ std::string noSipDomain() {
 // deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
 // rollback takes back the rows of other databases or the proxy's subscriber. A commit that fails with its connection
 // may have landed, so the number is looked up on a new connection first: when its row is there, the number is whole
-// and stays. When that cannot be known, it is taken back. False when `storeRows` inserted no row.
+// and stays. When that cannot be known, all stays as a kill before the commit leaves it, for the same command to
+// finish. False when `storeRows` inserted no row.
 bool storeUser(
-    std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
+    Sql& db, std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
     const std::function<bool()>& storeRows, const std::function<void()>& takeBackElsewhere = [] {}) {
     const auto takeBack = [&] {
         attempt({.log = "Exception at takeBack Error: "}, [&] {
@@ -49,16 +50,7 @@ bool storeUser(
         takeBack();
         return false;
     }
-    try {
-        claim.commit();
-    } catch (const std::exception& error) {
-        if (isStoredAfterLostCommit(number) == true) {
-            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
-            return true;
-        }
-        takeBack();
-        throw;
-    }
+    commitNewNumber(claim, db, number, takeBack);
     return true;
 }
 
@@ -162,7 +154,7 @@ std::string makePhone(Creation& creation, const std::string& number) {
         }
     };
     const bool stored = storeUser(
-        number, claim, file,
+        creation.db, number, claim, file,
         [&] {
             if (insertPhone(creation, number, password, file) == 0) {
                 return false;
@@ -213,7 +205,7 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
     const bool stored = storeUser(
-        number, claim, file,
+        db, number, claim, file,
         [&] {
             const bool inserted =
                 db.execute(
@@ -260,15 +252,16 @@ std::string makeRemoteUser(Creation& creation, const std::string& number, std::s
         "INSERT INTO pbx.extensions (extension, extension_type, data, remoteuserip, password, sip_password,"
         " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
         {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
-    const bool stored = storeUser(number, claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
-        const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "", accessPassword,
-                                         enciphered, number) > 0;
-        if (inserted) {
-            resetRoutingRow(db, number);
-            resetServices(db, number);
-        }
-        return inserted;
-    });
+    const bool stored =
+        storeUser(db, number, claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
+            const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "",
+                                             accessPassword, enciphered, number) > 0;
+            if (inserted) {
+                resetRoutingRow(db, number);
+                resetServices(db, number);
+            }
+            return inserted;
+        });
     return fmt::format("{}: extension {} type:remoteuser at {} created\n", stored ? "Sucess" : "Fail", number,
                        words[4]);
 }

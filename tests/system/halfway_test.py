@@ -329,9 +329,10 @@ class LostCommit(Halfway):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
 
-    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE"):
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE",
+                        down=False):
         """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
-        while the program loses it."""
+        while the program loses it; when down, the database turns the program away from then on."""
         self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events))
         process = self.start(line)
 
@@ -339,9 +340,11 @@ class LostCommit(Halfway):
             return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
 
         wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
-        if landed:
+        if down:
+            self.installation.database_down(database)
+        elif landed:
             self.installation.break_connections(database)
-        else:
+        if not landed:
             self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
         reply = self.reply(process)
         self.installation.sql(
@@ -375,6 +378,39 @@ class LostCommit(Halfway):
                     if line.endswith("volte"):
                         # Its mailbox and service code as well.
                         self.assertWhole(number) if landed else self.assertGone(number)
+
+    def test_a_new_number_whose_commit_cannot_be_known_keeps_the_rest_and_the_same_create_finishes_it(self):
+        for line, made, not_made, in_use, proxy in [
+            ("extension create 2401 volte", "2401 volte created\n", "error-failed",
+             "Number: 2401 type: phone already in use\n", True),
+            ("extension create 2402 agent acd2", "Sucess: extension 2402 type:agent created\n",
+             "error-failed to create agent", "extension 2402 already define as agent\n", True),
+            ("extension create 2406 remoteuser sip@10.0.0.1 qlv 10.0.0.2",
+             "Sucess: extension 2406 type:remoteuser at sip@10.0.0.1 created\n", "error-failed to create remoteuser\n",
+             "extension 2406 already define as remoteuser\n", False),
+            ("pbxacd create 2403", "pbxacd = 2403 created\n", "Issue at creating pbxacd for : 2403\n",
+             "Ext: 2403 Type: pbxacd already in use\n", False),
+        ]:
+            number = line.split()[2]
+            for landed in (True, False):
+                with self.subTest(line, landed=landed):
+                    self.installation.sql("main", f"DELETE FROM pbx.extensions WHERE extension = '{number}'")
+                    self.installation.sql("apps", f"DELETE FROM voicemail_prefs WHERE username = '{number}'")
+                    (self.installation.directory / f"{number}.xml").unlink(missing_ok=True)
+                    self.installation.calls()
+                    reply = self.lose_the_commit(line, landed, down=True)
+                    self.installation.database_up("main")
+
+                    self.assertEqual(reply, not_made + "\n")
+                    # All that is outside the main database stays, as a kill just before the commit leaves it.
+                    self.assertEqual(self.has(number), (landed, True, proxy))
+                    if line.endswith("volte"):
+                        self.assertEqual(self.belongings(number)["mailbox"], "1")
+                    self.assertIn(f"Whether {number} was made cannot be known", self.installation.log())
+                    self.assertEqual(self.installation.run(line), in_use if landed else made)
+                    self.assertEqual(self.has(number)[:2], (True, True))
+                    if line.endswith("volte"):
+                        self.assertWhole(number)
 
     def test_a_delete_whose_commit_is_lost_finishes(self):
         for landed in (True, False):
