@@ -75,13 +75,24 @@ void Removal::commit(NumberTransaction& removal, std::string_view number, std::s
         }
         return true;
     };
-    commitOrMakeAgain(removal, *db_, number, removeAgain);
-    if (db_->isLost()) {
-        // The rest of the command goes on without the connection that lost the commit. A connection cannot move, so
-        // it is made in its place.
-        newConnection_.reset(new Sql(config_.getDbConnection()));
-        db_ = newConnection_.get();
+    try {
+        commitOrMakeAgain(removal, *db_, number, removeAgain);
+    } catch (const std::exception&) {
+        replaceLostConnection();
+        throw;
     }
+    replaceLostConnection();
+}
+
+void Removal::replaceLostConnection() {
+    if (!db_->isLost()) {
+        return;
+    }
+    // The rest of the command goes on without the connection that lost the commit. A connection cannot move, so a
+    // new one is made in its place. The number's transaction, which ends after the commit, still refers to the lost
+    // one: it lives on until the next is lost.
+    lostConnection_ = std::exchange(newConnection_, std::unique_ptr<Sql>(new Sql(config_.getDbConnection())));
+    db_ = newConnection_.get();
 }
 
 void Removal::removeLeftImsSubscriber(std::string_view number) {

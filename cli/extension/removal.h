@@ -31,7 +31,7 @@ public:
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
     // at the commit, the number's row of the stored kind and its records are removed again on a new connection, under
     // the number's lock; they are gone already if the commit landed. Another new connection serves the rest of the
-    // command.
+    // command, also when this one fails.
     // Thrown when the main database cannot be reached, or refuses the commit on a working connection.
     void commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                 const Belongings& owns);
@@ -44,10 +44,12 @@ public:
 
 private:
     void putFileBack(std::string_view number);
+    void replaceLostConnection();
 
     const appConfig& config_ = appConfig::getInstance();
     Sql* db_;
     std::unique_ptr<Sql> newConnection_;
+    std::unique_ptr<Sql> lostConnection_;
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;

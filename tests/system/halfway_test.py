@@ -297,6 +297,20 @@ class LostCommitOfADelete(Halfway):
                 groups = self.installation.sql("main", "SELECT count(*) FROM pbx.m_groupmaster")
                 self.assertEqual(groups, [("0",) if line.startswith("membergroup") else ("1",)])
 
+    def test_every_lost_commit_of_a_command_is_finished_on_a_new_connection(self):
+        # Each number's call outlasts the time that the server lets a transaction idle, so each commit is lost.
+        self.installation.standin("kamctl", "slow 1.5 rm")
+        ranged = ("extension delete 1001-1003 phone", "1001 phone deleted\n1002 phone deleted\n1003 phone deleted\n")
+        for line, reply in [ranged, *SWEEPS]:
+            with self.subTest(line):
+                self.installation.run("extension create 1001-1003 phone")
+                self.installation.sql("main", SWEPT)
+
+                self.assertEqual(self.installation.run(line), reply)
+                self.assertEqual(self.installation.log(last_command=True).count("lost its commit"), 3)
+                for number in ("1001", "1002", "1003"):
+                    self.assertGone(number)
+
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
 
