@@ -1,5 +1,6 @@
 #include "extension/removal.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -96,8 +97,12 @@ void Removal::replaceLostConnection() {
 }
 
 void Removal::removeLeftImsSubscriber(std::string_view number) {
+    // A delete that the IMS database cut off halfway can leave any of the tables without the others.
+    const auto holdsNumber = [&](SqlText table) {
+        return hss_.exists(SqlText::compose("SELECT 1 FROM {} WHERE extension_number = ? LIMIT 1", {table}), number);
+    };
     try {
-        if (!hss_.exists("SELECT 1 FROM imsu WHERE extension_number = ?", number)) {
+        if (std::ranges::none_of(imsSubscriberTables, holdsNumber)) {
             return;
         }
     } catch (const std::exception& error) {
