@@ -250,7 +250,7 @@ class LostCommitOfADelete(Halfway):
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
 
     def setUp(self):
-        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
         self.installation.sql(
             "main",
@@ -310,6 +310,47 @@ class LostCommitOfADelete(Halfway):
                 self.assertEqual(self.installation.log(last_command=True).count("lost its commit"), 3)
                 for number in ("1001", "1002", "1003"):
                     self.assertGone(number)
+
+    def test_a_delete_finished_after_its_lost_commit_removes_again_what_a_command_made_meanwhile(self):
+        self.installation.serve("ims")
+        keys = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 001010000000001"
+        subscriber = "SELECT count(*) FROM imsu WHERE extension_number = '2580'"
+        for meanwhile in [
+            "extension create 2580 volte",
+            "extension update 2580 restore directory",
+            "extension update 2580 collaboration on",
+            f"extension update 2580 {keys}",
+        ]:
+            with self.subTest(meanwhile):
+                self.installation.run("extension create 2580 volte")
+                self.installation.calls()
+
+                reply = self.reply_past_the_time_out(
+                    "extension delete 2580 volte", "rm 2580", lambda: self.installation.run(meanwhile)
+                )
+
+                self.assertEqual(reply, "2580 volte deleted\n\n")
+                self.assertGone("2580")
+                self.assertEqual(self.installation.sql("hss", subscriber), [("0",)])
+                proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
+                self.assertEqual(proxy[-1], "kamctl rm 2580")
+
+        # A number of another kind made meanwhile keeps what it has.
+        self.installation.run("extension create 2580 volte")
+        self.installation.calls()
+
+        def made_again_as_an_agent():
+            self.installation.standin("kamctl", "ok")
+            self.installation.sql("main", "DELETE FROM pbx.extensions WHERE extension = '2580'")
+            self.installation.run("extension create 2580 agent acd2")
+
+        reply = self.reply_past_the_time_out("extension delete 2580 volte", "rm 2580", made_again_as_an_agent)
+        self.assertEqual(reply, "2580 volte deleted\n\n")
+        self.assertEqual(self.installation.sql("main", "SELECT extension_type FROM pbx.extensions WHERE extension = '2580'"),
+                         [("agent",)])
+        self.assertTrue((self.installation.directory / "2580.xml").exists())
+        proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
+        self.assertTrue(proxy[-1].startswith("kamctl add 2580 "), proxy)
 
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
