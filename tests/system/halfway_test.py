@@ -7,6 +7,7 @@ or a test connection holds the number's lock as a command would.
 
 import hashlib
 import subprocess
+import threading
 import time
 import unittest
 from contextlib import closing
@@ -384,9 +385,10 @@ class LostCommit(Halfway):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
 
-    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE"):
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE",
+                        meanwhile=lambda: None):
         """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
-        while the program loses it."""
+        while the program loses it; meanwhile runs at the commit."""
         self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events))
         process = self.start(line)
 
@@ -394,6 +396,7 @@ class LostCommit(Halfway):
             return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
 
         wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
+        meanwhile()
         if landed:
             self.installation.break_connections(database)
         else:
@@ -439,6 +442,30 @@ class LostCommit(Halfway):
                 self.assertEqual(self.has("2404"), (False, False, False))
                 routing = "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"
                 self.assertEqual(self.installation.sql("main", routing), [("0",)])
+
+    def test_a_delete_whose_commit_is_lost_removes_again_the_file_written_meanwhile(self):
+        self.installation.run("pbxacd create 2404")
+        file = self.installation.directory / "2404.xml"
+        content = file.read_bytes()
+        locker = self.installation.connect("main")
+        self.addCleanup(locker.close)
+
+        def write_the_file_again():
+            # First in the number's queue, as a command that came meanwhile.
+            locker.query(f"SELECT {NUMBER_LOCK.format('2404')}".replace("xact_", ""))
+            file.write_bytes(content)
+            locker.query("SELECT pg_advisory_unlock_all()")
+
+        writer = threading.Thread(target=write_the_file_again)
+
+        def queue_behind_the_commit():
+            writer.start()
+            wait_until(lambda: self.installation.sql("main", f"SELECT count(*) {WAITING_FOR_A_NUMBER}") == [("1",)], "a wait")
+
+        reply = self.lose_the_commit("pbxacd delete 2404", False, meanwhile=queue_behind_the_commit)
+        writer.join()
+        self.assertEqual(reply, "pbxacd = 2404 deleted\n\n")
+        self.assertFalse(file.exists())
 
     def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
         number = "2410"
