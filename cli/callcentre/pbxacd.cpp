@@ -78,11 +78,13 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
-    // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them. A number
-    // made meanwhile by another command keeps its routing row.
+    // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them, and so does
+    // the file, which a command meanwhile may have written again. A number made meanwhile by another command keeps its
+    // routing row and its file.
     const auto removeAgain = [&](Sql& again) {
         if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
             tables::routingRows.remove(again, number);
+            removeDirectoryFile(number);
         }
         return true;
     };

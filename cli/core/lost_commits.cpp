@@ -6,11 +6,15 @@
 
 namespace trelvon {
 
-std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work) {
+std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work, MadeAgain how) {
     try {
         Sql db = appConfig::getInstance().getDbConnection();
         // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
         db.execute("SET lock_timeout = '15s'");
+        if (how == MadeAgain::outsideTransaction) {
+            const NumberLock lock(db, number);
+            return work(db);
+        }
         NumberTransaction change(db, number);
         const bool result = work(db);
         change.commit();
@@ -22,7 +26,7 @@ std::optional<bool> afterLostCommit(std::string_view number, const std::function
 }
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
-                       const std::function<bool(Sql&)>& change) {
+                       const std::function<bool(Sql&)>& change, MadeAgain how) {
     try {
         transaction.commit();
     } catch (const SqlError& error) {
@@ -32,7 +36,7 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
         }
         objlog.error("The change of {} lost its commit ({}); it is made again on a new connection", number,
                      error.what());
-        const std::optional<bool> madeAgain = afterLostCommit(number, change);
+        const std::optional<bool> madeAgain = afterLostCommit(number, change, how);
         if (madeAgain == false) {
             objlog.error("{} has nothing left to change again", number);
         }

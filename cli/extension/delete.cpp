@@ -151,7 +151,7 @@ private:
                 return line(replies.failed);
             }
             removal_.removeElsewhere(number, kind_.owns, subtype);
-            removal_.commit(change, number, *storedAs, kind_.owns);
+            removal_.commit(change, number, *storedAs, kind_.owns, subtype);
             return line(replies.deleted);
         });
     }

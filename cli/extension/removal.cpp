@@ -1,5 +1,6 @@
 #include "extension/removal.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -65,28 +66,59 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
 }
 
 void Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
-                     const Belongings& owns) {
-    // Gone already if the commit landed. A number that another command has made meanwhile keeps what it has.
-    const auto removeAgain = [&](Sql& db) {
-        if (db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind) >
-                0 ||
-            !kindOf(db, number)) {
-            removeRecordsOn(db, number, owns);
-        }
-        return true;
-    };
-    commitOrMakeAgain(removal, *db_, number, removeAgain);
-    if (db_->isLost()) {
-        // The rest of the command goes on without the connection that lost the commit. A connection cannot move, so
-        // it is made in its place.
-        newConnection_.reset(new Sql(config_.getDbConnection()));
-        db_ = newConnection_.get();
+                     const Belongings& owns, std::string_view subtype) {
+    const auto removeAgain = [&](Sql& db) { return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype); };
+    try {
+        commitOrMakeAgain(removal, *db_, number, removeAgain, MadeAgain::outsideTransaction);
+    } catch (const std::exception&) {
+        replaceLostConnection();
+        throw;
     }
+    replaceLostConnection();
+}
+
+// Once the lost transaction has ended, its rows are back if the commit did not land, and another command may have
+// changed the number meanwhile: written its file again, or its IMS subscriber. So the removal is made again whole, in
+// the same order, as if it came after that command. The proxy's subscriber may take longer than the server lets a
+// transaction idle, so only the rows go in a transaction. A number that another command has made of another kind
+// keeps what it has.
+bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
+                                         const Belongings& owns, std::string_view subtype) {
+    const Rows stored =
+        db.query("SELECT extension_type, extension_subtype FROM pbx.extensions WHERE extension = $1", number);
+    if (!stored.empty() && stored.front().text("extension_type") != storedKind) {
+        return true;
+    }
+    const std::string subtypeNow = stored.empty() ? "" : stored.front().text("extension_subtype");
+    if (owns.file && !removeFile(number, "The directory file could not be removed again: ")) {
+        throw std::runtime_error("its directory file stays");
+    }
+    removeElsewhere(number, owns, isImsSubtype(subtypeNow) ? subtypeNow : subtype);
+    Transaction rows(db);
+    db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind);
+    removeRecordsOn(db, number, owns);
+    rows.commit();
+    return true;
+}
+
+void Removal::replaceLostConnection() {
+    if (!db_->isLost()) {
+        return;
+    }
+    // The rest of the command goes on without the connection that lost the commit. A connection cannot move, so a
+    // new one is made in its place. The number's transaction, which ends after the commit, still refers to the lost
+    // one: it lives on until the next is lost.
+    lostConnection_ = std::exchange(newConnection_, std::unique_ptr<Sql>(new Sql(config_.getDbConnection())));
+    db_ = newConnection_.get();
 }
 
 void Removal::removeLeftImsSubscriber(std::string_view number) {
+    // A delete that the IMS database cut off halfway can leave any of the tables without the others.
+    const auto holdsNumber = [&](SqlText table) {
+        return hss_.exists(SqlText::compose("SELECT 1 FROM {} WHERE extension_number = ? LIMIT 1", {table}), number);
+    };
     try {
-        if (!hss_.exists("SELECT 1 FROM imsu WHERE extension_number = ?", number)) {
+        if (std::ranges::none_of(imsSubscriberTables, holdsNumber)) {
             return;
         }
     } catch (const std::exception& error) {
@@ -152,7 +184,7 @@ bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& 
     const std::string subtype = deleted.front().text("extension_subtype");
     return removed([&] {
         removal.removeElsewhere(number, owns, subtype);
-        removal.commit(change, number, deleted.front().text("extension_type"), owns);
+        removal.commit(change, number, deleted.front().text("extension_type"), owns, subtype);
     });
 }
 

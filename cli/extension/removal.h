@@ -29,12 +29,14 @@ public:
     // the file back and is thrown; then its subscribers, whose failures are only logged.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
-    // at the commit, the number's row of the stored kind and its records are removed again on a new connection, under
-    // the number's lock; they are gone already if the commit landed. Another new connection serves the rest of the
-    // command.
-    // Thrown when the main database cannot be reached, or refuses the commit on a working connection.
+    // at the commit, the number is removed again whole on a new connection, under the number's lock: its row of the
+    // stored kind and its records, which are gone already if the commit landed, and all that removeFile and
+    // removeElsewhere remove, which a command meanwhile may have made again. Another new connection serves the rest of
+    // the command, also when this one fails.
+    // Thrown when the main database cannot be reached, or refuses the commit on a working connection, and when the
+    // removal made again fails.
     void commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
-                const Belongings& owns);
+                const Belongings& owns, std::string_view subtype);
 
     // The IMS subscriber of a number that has no row any more, if it has one. Failures are only logged.
     void removeLeftImsSubscriber(std::string_view number);
@@ -44,10 +46,14 @@ public:
 
 private:
     void putFileBack(std::string_view number);
+    bool removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
+                                    const Belongings& owns, std::string_view subtype);
+    void replaceLostConnection();
 
     const appConfig& config_ = appConfig::getInstance();
     Sql* db_;
     std::unique_ptr<Sql> newConnection_;
+    std::unique_ptr<Sql> lostConnection_;
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;

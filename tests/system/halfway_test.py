@@ -7,6 +7,7 @@ or a test connection holds the number's lock as a command would.
 
 import hashlib
 import subprocess
+import threading
 import time
 import unittest
 from contextlib import closing
@@ -250,7 +251,7 @@ class LostCommitOfADelete(Halfway):
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
 
     def setUp(self):
-        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
         self.installation.sql(
             "main",
@@ -297,6 +298,61 @@ class LostCommitOfADelete(Halfway):
                 groups = self.installation.sql("main", "SELECT count(*) FROM pbx.m_groupmaster")
                 self.assertEqual(groups, [("0",) if line.startswith("membergroup") else ("1",)])
 
+    def test_every_lost_commit_of_a_command_is_finished_on_a_new_connection(self):
+        # Each number's call outlasts the time that the server lets a transaction idle, so each commit is lost.
+        self.installation.standin("kamctl", "slow 1.5 rm")
+        ranged = ("extension delete 1001-1003 phone", "1001 phone deleted\n1002 phone deleted\n1003 phone deleted\n")
+        for line, reply in [ranged, *SWEEPS]:
+            with self.subTest(line):
+                self.installation.run("extension create 1001-1003 phone")
+                self.installation.sql("main", SWEPT)
+
+                self.assertEqual(self.installation.run(line), reply)
+                self.assertEqual(self.installation.log(last_command=True).count("lost its commit"), 3)
+                for number in ("1001", "1002", "1003"):
+                    self.assertGone(number)
+
+    def test_a_delete_finished_after_its_lost_commit_removes_again_what_a_command_made_meanwhile(self):
+        self.installation.serve("ims")
+        keys = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 001010000000001"
+        subscriber = "SELECT count(*) FROM imsu WHERE extension_number = '2580'"
+        for meanwhile in [
+            "extension create 2580 volte",
+            "extension update 2580 restore directory",
+            "extension update 2580 collaboration on",
+            f"extension update 2580 {keys}",
+        ]:
+            with self.subTest(meanwhile):
+                self.installation.run("extension create 2580 volte")
+                self.installation.calls()
+
+                reply = self.reply_past_the_time_out(
+                    "extension delete 2580 volte", "rm 2580", lambda: self.installation.run(meanwhile)
+                )
+
+                self.assertEqual(reply, "2580 volte deleted\n\n")
+                self.assertGone("2580")
+                self.assertEqual(self.installation.sql("hss", subscriber), [("0",)])
+                proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
+                self.assertEqual(proxy[-1], "kamctl rm 2580")
+
+        # A number of another kind made meanwhile keeps what it has.
+        self.installation.run("extension create 2580 volte")
+        self.installation.calls()
+
+        def made_again_as_an_agent():
+            self.installation.standin("kamctl", "ok")
+            self.installation.sql("main", "DELETE FROM pbx.extensions WHERE extension = '2580'")
+            self.installation.run("extension create 2580 agent acd2")
+
+        reply = self.reply_past_the_time_out("extension delete 2580 volte", "rm 2580", made_again_as_an_agent)
+        self.assertEqual(reply, "2580 volte deleted\n\n")
+        self.assertEqual(self.installation.sql("main", "SELECT extension_type FROM pbx.extensions WHERE extension = '2580'"),
+                         [("agent",)])
+        self.assertTrue((self.installation.directory / "2580.xml").exists())
+        proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
+        self.assertTrue(proxy[-1].startswith("kamctl add 2580 "), proxy)
+
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
 
@@ -330,9 +386,10 @@ class LostCommit(Halfway):
         self.installation.set("voipgateway", "true")
 
     def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE",
-                        down=False):
+                        down=False, meanwhile=lambda: None):
         """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
-        while the program loses it; when down, the database turns the program away from then on."""
+        while the program loses it; meanwhile runs at the commit, and when down, the database turns the program away
+        from then on."""
         self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events))
         process = self.start(line)
 
@@ -340,6 +397,7 @@ class LostCommit(Halfway):
             return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
 
         wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
+        meanwhile()
         if down:
             self.installation.database_down(database)
         elif landed:
@@ -420,6 +478,30 @@ class LostCommit(Halfway):
                 self.assertEqual(self.has("2404"), (False, False, False))
                 routing = "SELECT count(*) FROM pbx.didmapping WHERE ext_number = '2404'"
                 self.assertEqual(self.installation.sql("main", routing), [("0",)])
+
+    def test_a_delete_whose_commit_is_lost_removes_again_the_file_written_meanwhile(self):
+        self.installation.run("pbxacd create 2404")
+        file = self.installation.directory / "2404.xml"
+        content = file.read_bytes()
+        locker = self.installation.connect("main")
+        self.addCleanup(locker.close)
+
+        def write_the_file_again():
+            # First in the number's queue, as a command that came meanwhile.
+            locker.query(f"SELECT {NUMBER_LOCK.format('2404')}".replace("xact_", ""))
+            file.write_bytes(content)
+            locker.query("SELECT pg_advisory_unlock_all()")
+
+        writer = threading.Thread(target=write_the_file_again)
+
+        def queue_behind_the_commit():
+            writer.start()
+            wait_until(lambda: self.installation.sql("main", f"SELECT count(*) {WAITING_FOR_A_NUMBER}") == [("1",)], "a wait")
+
+        reply = self.lose_the_commit("pbxacd delete 2404", False, meanwhile=queue_behind_the_commit)
+        writer.join()
+        self.assertEqual(reply, "pbxacd = 2404 deleted\n\n")
+        self.assertFalse(file.exists())
 
     def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
         number = "2410"
