@@ -169,8 +169,7 @@ DirectoryLock::DirectoryLock(const std::string& directory, std::chrono::millisec
             throw std::runtime_error(fmt::format("{} is locked, and this process was asked to stop", directory));
         }
         if (Clock::now() >= deadline) {
-            throw std::runtime_error(
-                fmt::format("{} is still locked after {} ms", directory, patience.count()));
+            throw std::runtime_error(fmt::format("{} is still locked after {} ms", directory, patience.count()));
         }
     }
 }
