@@ -53,7 +53,7 @@ volatile std::sig_atomic_t interruptSignalled = 0;
 termios modesToRestore{};
 volatile std::sig_atomic_t restoresTerminal = 0;
 
-// While a command runs, the signal that is to end the process once the command has ended.
+// Whether a command runs, and the signal that is to end the process once it has ended.
 volatile std::sig_atomic_t commandRuns = 0;
 volatile std::sig_atomic_t signalAfterCommand = 0;
 
@@ -81,7 +81,7 @@ void endAfterCommand(int number) {
     if (signalAfterCommand == 0) {
         signalAfterCommand = number;
         askToStop();
-        alarm(LineEditor::CommandRun::finishingTime.count());
+        alarm(static_cast<unsigned int>(LineEditor::CommandRun::finishingTime.count()));
     }
 }
 

@@ -41,8 +41,9 @@ bool isListed(const std::string& name) {
 constexpr std::chrono::milliseconds otherCreatePatience = 3 * programTimeLimit + std::chrono::seconds(5);
 
 std::string webmailCreateUser(const std::string& name, std::string_view password) {
-    // What a create finds is its own until it has ended: one that fails removes only an account that it made itself,
-    // never one that another create made in the meantime.
+    // Creates, in this process and others, take turns on the folder of the account file, so that what one finds there
+    // stays its own until it has ended: one that fails removes only an account that it made itself, never one that
+    // another create made in the meantime.
     const DirectoryLock oneCreateAtATime(systemPath("/etc"), otherCreatePatience, stopNotice());
     const bool wasListed = isListed(name);
     const std::vector<std::string> adduser{"adduser",       "--quiet", "--disabled-password", "--shell",
