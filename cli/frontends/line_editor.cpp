@@ -18,6 +18,7 @@
 
 #include <fmt/core.h>
 
+#include "core/stopping.h"
 #include "platform/process.h"
 
 namespace trelvon {
@@ -52,6 +53,10 @@ volatile std::sig_atomic_t interruptSignalled = 0;
 termios modesToRestore{};
 volatile std::sig_atomic_t restoresTerminal = 0;
 
+// Whether a command runs, and the signal that is to end the process once it has ended.
+volatile std::sig_atomic_t commandRuns = 0;
+volatile std::sig_atomic_t signalAfterCommand = 0;
+
 void noteInterrupt(int /*number*/) {
     interruptSignalled = 1;
 }
@@ -65,6 +70,23 @@ void restoreTerminalAndEnd(int number) {
     }
     std::signal(number, SIG_DFL);
     std::raise(number);
+}
+
+// A second such signal, as a hang-up may bring, changes nothing: the command's time to finish is bounded already.
+void endAfterCommand(int number) {
+    if (commandRuns == 0) {
+        restoreTerminalAndEnd(number);
+        return;
+    }
+    if (signalAfterCommand == 0) {
+        signalAfterCommand = number;
+        askToStop();
+        alarm(static_cast<unsigned int>(LineEditor::CommandRun::finishingTime.count()));
+    }
+}
+
+void endOnAlarm(int /*number*/) {
+    restoreTerminalAndEnd(signalAfterCommand);
 }
 
 void print(std::string_view text) {
@@ -247,8 +269,9 @@ public:
     Signals() {
         handle(SIGINT, noteInterrupt);
         handle(SIGQUIT, noteInterrupt);
-        handle(SIGTERM, restoreTerminalAndEnd);
-        handle(SIGHUP, restoreTerminalAndEnd);
+        handle(SIGTERM, endAfterCommand);
+        handle(SIGHUP, endAfterCommand);
+        handle(SIGALRM, endOnAlarm);
     }
     Signals(const Signals&) = delete;
     Signals& operator=(const Signals&) = delete;
@@ -461,6 +484,17 @@ LineEditor::LineEditor(Completer completer) : signals_(std::make_unique<Signals>
 }
 
 LineEditor::~LineEditor() = default;
+
+LineEditor::CommandRun::CommandRun(LineEditor& /*editor*/) {
+    commandRuns = 1;
+}
+
+LineEditor::CommandRun::~CommandRun() {
+    commandRuns = 0;
+    if (const int number = signalAfterCommand; number != 0) {
+        restoreTerminalAndEnd(number);
+    }
+}
 
 std::optional<std::string> LineEditor::read(std::string_view prompt) {
     if (!terminal_) {

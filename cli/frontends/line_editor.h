@@ -13,7 +13,8 @@ namespace trelvon {
 // Reads the operator's input: on a terminal with editing, history and completion, and otherwise line by line.
 //
 // While it lives, no key raises a signal, SIGINT and SIGQUIT end nothing, and SIGTERM and SIGHUP end the process with
-// the terminal back in its usual modes, as it is when the editor goes. Between two reads, while a command runs, the
+// the terminal back in its usual modes, as it is when the editor goes; while a command runs, they ask it to stop first
+// (CommandRun). Between two reads, while a command runs, the
 // terminal keeps what is typed, unseen and whole, for the next prompt; only `runInTerminal` gives a program the usual
 // modes. Bytes that are not UTF-8 are kept as they are.
 class LineEditor {
@@ -25,6 +26,19 @@ public:
     ~LineEditor();
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
+
+    // Lives while a command runs. SIGTERM and SIGHUP then ask the process to stop, which kills the programs that the
+    // command waits for, so that it can still take back what it has begun; the process ends as the command does, or
+    // at the latest `finishingTime` after the signal.
+    class CommandRun {
+    public:
+        static constexpr std::chrono::seconds finishingTime{3};
+
+        explicit CommandRun(LineEditor& editor);
+        ~CommandRun();
+        CommandRun(const CommandRun&) = delete;
+        CommandRun& operator=(const CommandRun&) = delete;
+    };
 
     // A pasted block is one input, with line feeds in it. Both give nothing at the end of the input, and `read` also
     // once the input is not a terminal and SIGINT or SIGQUIT has come.

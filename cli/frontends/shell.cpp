@@ -4,6 +4,7 @@
 #include "core/checks.h"
 #include "core/cipher.h"
 #include "core/masking.h"
+#include "core/stopping.h"
 #include "frontends/catalogue.h"
 #include "frontends/common.h"
 #include "frontends/line_editor.h"
@@ -167,6 +168,7 @@ private:
                 complain(fmt::format("Interrupted: {} of {} lines ran", ran, lines.size()));
                 return;
             }
+            const LineEditor::CommandRun running(editor_);
             std::cerr << green(answer(session_, lines[ran]) + ' ');
         }
     }
@@ -211,6 +213,7 @@ private:
 int runShell(const DispatchTable& objectWords) {
     std::cout << "commandline started" << std::endl;
     startLogging("tavrocmdline.properties");
+    endProgramsOnNotice(stopNotice());
     try {
         return TavroCLI(objectWords).run();
     } catch (const std::exception& error) {

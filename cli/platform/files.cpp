@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,28 @@ DirectoryLock::DirectoryLock(const std::string& directory)
     while (flock(directory_.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
             throwSystemError(directory);
+        }
+    }
+}
+
+DirectoryLock::DirectoryLock(const std::string& directory, std::chrono::milliseconds patience, int stop)
+    : directory_(open(checked(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!directory_) {
+        throwSystemError(directory);
+    }
+    using Clock = std::chrono::steady_clock;
+    constexpr int lookEveryMilliseconds = 50;
+    const Clock::time_point deadline = Clock::now() + patience;
+    while (flock(directory_.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            throwSystemError(directory);
+        }
+        pollfd notice{.fd = stop, .events = POLLIN};
+        if (poll(&notice, 1, lookEveryMilliseconds) > 0 && (notice.revents & POLLIN) != 0) {
+            throw std::runtime_error(fmt::format("{} is locked, and this process was asked to stop", directory));
+        }
+        if (Clock::now() >= deadline) {
+            throw std::runtime_error(fmt::format("{} is still locked after {} ms", directory, patience.count()));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/descriptor.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ void removeLeftTemporaries(const std::string& directory);
 class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory);
+    // Gives up, and throws std::runtime_error, once the wait has lasted so long, or at once when the descriptor `stop`
+    // is readable or turns so; a negative one is passed over.
+    DirectoryLock(const std::string& directory, std::chrono::milliseconds patience, int stop);
     ~DirectoryLock();
 
 private:

@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "core/kit.h"
+#include "core/stopping.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "users/modules.h"
@@ -22,18 +25,41 @@ void runOrThrow(const std::vector<std::string>& argv, std::string_view input = {
     }
 }
 
+std::string accountsFile() {
+    return systemPath("/etc/passwd");
+}
+
+bool isListed(const std::string& name) {
+    const std::string file = accountsFile();
+    return fileExists(file) && std::ranges::any_of(splitLines(readFile(file)), [&](const std::string& line) {
+               return line.starts_with(name + ':');
+           });
+}
+
+// A create runs adduser, chpasswd and, when it fails, deluser, each within its time limit; a create that waits for
+// another one gives up a little after that.
+constexpr std::chrono::milliseconds otherCreatePatience = 3 * programTimeLimit + std::chrono::seconds(5);
+
 std::string webmailCreateUser(const std::string& name, std::string_view password) {
+    // Creates, in this process and others, take turns on the folder of the account file, so that what one finds there
+    // stays its own until it has ended: one that fails removes only an account that it made itself, never one that
+    // another create made in the meantime.
+    const DirectoryLock oneCreateAtATime(systemPath("/etc"), otherCreatePatience, stopNotice());
+    const bool wasListed = isListed(name);
     const std::vector<std::string> adduser{"adduser",       "--quiet", "--disabled-password", "--shell",
                                            "/sbin/nologin", "--home",  "/home/" + name,       "--gecos",
                                            mailMark,        name};
-    runOrThrow(adduser);
     try {
+        runOrThrow(adduser);
         runOrThrow({"chpasswd"}, fmt::format("{}:{}\n", name, password));
     } catch (const std::exception&) {
-        // The account that was made without its password goes again, so that the command can be run again. Its home
-        // stays: adduser takes a folder that is there already, and what it holds may not be the account's.
-        attempt({.log = fmt::format("The account {} without its password cannot be removed: ", name)}, [&] {
-            runOrThrow({"deluser", "--quiet", name});
+        // adduser may have written the account before it failed, ran out of time or was stopped, and an account
+        // without its password could never be made again. Its home stays: adduser takes a folder that is there
+        // already, and what it holds may not be the account's.
+        attempt({.log = fmt::format("The account {} that the failed create made cannot be removed: ", name)}, [&] {
+            if (!wasListed && isListed(name)) {
+                runOrThrow({"deluser", "--quiet", name});
+            }
             return "";
         });
         throw;
@@ -44,7 +70,7 @@ std::string webmailCreateUser(const std::string& name, std::string_view password
 
 std::string webmailReadUser() {
     std::string names;
-    for (const std::string& line : splitLines(readFile(systemPath("/etc/passwd")))) {
+    for (const std::string& line : splitLines(readFile(accountsFile()))) {
         if (contains(line, mailMark)) {
             names += line.substr(0, line.find(':')) + '\n';
         }

@@ -128,10 +128,10 @@ class Installation:
         SettingsFile(self.root / SETTINGS_FILES[file]).set(key, value)
 
     def standin(self, name, behaviour):
-        """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN" or
-        "slow SECONDS PATTERN"."""
+        """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN",
+        "linger PATTERN" or "slow SECONDS PATTERN"."""
         if name not in sandbox.standins() or not re.fullmatch(
-            r"ok|missing|down|refuse( .+)?|hold .+|slow [0-9.]+ .+", behaviour
+            r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+", behaviour
         ):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
@@ -143,7 +143,8 @@ class Installation:
             steering.write_text(behaviour + "\n")
 
     def held(self, name):
-        """Waits until a call to a stand-in that holds ("hold PATTERN") has come, and then returns its process id."""
+        """Waits until a call to a stand-in that holds ("hold PATTERN", "linger PATTERN") has come, and then returns its
+        process id."""
         marker = self.root / "var/standins" / f"{name}.held"
         return int(wait_until(lambda: marker.exists() and marker.read_text(), f"a held call to {name}"))
 

@@ -7,6 +7,7 @@
 #   refuse PATTERN   it refuses the calls whose arguments hold PATTERN (a shell pattern)
 #   hold PATTERN     such a call writes its process id to var/standins/NAME.held and waits until that file is gone,
 #                    and then does what it would have done
+#   linger PATTERN   such a call does what it would have done, and is then held in the same way before it ends
 #   slow SECONDS PATTERN   such a call waits that long, and then does what it would have done
 
 : "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
@@ -41,12 +42,18 @@ steering='' refused_pattern=''
 if [[ -f $TRELVON_ROOT/var/standins/$name ]]; then
     read -r steering refused_pattern <"$TRELVON_ROOT/var/standins/$name"
 fi
-if [[ $steering == hold && $arguments == *$refused_pattern* ]]; then
-    held=$TRELVON_ROOT/var/standins/$name.held
+hold_until_released() {
+    local held=$TRELVON_ROOT/var/standins/$name.held
     echo $$ >"$held.new" && mv "$held.new" "$held"
     while [[ -e $held ]]; do
         sleep 0.02
     done
+}
+if [[ $arguments == *$refused_pattern* ]]; then
+    case $steering in
+    hold) hold_until_released ;;
+    linger) trap hold_until_released EXIT ;;
+    esac
 fi
 if [[ $steering == slow ]]; then
     read -r delay slowed_pattern <<<"$refused_pattern"

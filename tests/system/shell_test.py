@@ -8,6 +8,7 @@ import signal
 import socket
 import subprocess
 import termios
+import time
 import unittest
 from pathlib import Path
 
@@ -48,6 +49,12 @@ class ShellCase(unittest.TestCase):
             f"while [ -e {self.asked} ] && [ ! -e {self.released} ]; do sleep 0.02; done\necho held\n"
         )
         console.chmod(0o755)
+
+    @staticmethod
+    def wait_for_the_end_of(process_id, what):
+        """A process of a group of its own is not left running without its shell."""
+        status = Path(f"/proc/{process_id}/stat")
+        wait_until(lambda: not status.exists() or status.read_text().split()[2] == "Z", f"the end of {what}")
 
     def wait_until_asked(self):
         wait_until(self.asked.exists, "the switch's console client")
@@ -263,10 +270,45 @@ class TerminalTest(ShellCase):
                 self.assertEqual(self.shell.wait(PATIENCE), -number)
                 self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
                 if held:
-                    # The console client, in a group of its own, is not left running without its shell.
-                    client = Path(f"/proc/{int(self.asked.read_text())}/stat")
-                    wait_until(lambda: not client.exists() or client.read_text().split()[2] == "Z", "the client's end")
+                    self.wait_for_the_end_of(int(self.asked.read_text()), "the console client")
                 self.type("", until="\x1b[?2004l")
+
+    def test_a_signal_that_ends_the_shell_lets_a_mail_account_create_take_back_its_account(self):
+        accounts = self.installation.root / "etc/passwd"
+        accounts.write_text("root:x:0:0:root:/root:/bin/bash\n")
+        cases = [
+            (signal.SIGTERM, "chpasswd", "hold", "ok"),
+            (signal.SIGHUP, "chpasswd", "hold", "ok"),
+            (signal.SIGHUP, "adduser", "linger", "ok"),
+            # A removal that does not end in time is cut short, and the shell still ends.
+            (signal.SIGTERM, "chpasswd", "hold", "hold"),
+        ]
+        for number, program, steering, removal in cases:
+            name = f"{program[:3]}{number}{removal}"
+            with self.subTest(signal=number.name, program=program, removal=removal):
+                self.installation.standin(program, f"{steering} {name}")
+                self.installation.standin("deluser", "ok" if removal == "ok" else f"hold {name}")
+                self.start()
+                self.type(f"webmailuser create {name} pwd hush5\r", until="\x1b[?2004l")
+                killed = self.installation.held(program)
+                self.installation.calls()
+                self.shell.send_signal(number)
+                signalled = time.monotonic()
+                self.assertEqual(self.shell.wait(PATIENCE), -number)
+                waited = time.monotonic() - signalled
+                self.assertEqual(termios.tcgetattr(self.terminal), self.usual_modes)
+                self.wait_for_the_end_of(killed, program)
+                self.installation.release(program)
+                self.installation.standin(program, "ok")
+                self.assertEqual(self.installation.calls(), [f"deluser --quiet {name}"])
+                listed = [line.split(":")[0] for line in accounts.read_text().splitlines()]
+                if removal == "ok":
+                    self.assertLess(waited, 2)
+                    self.assertNotIn(name, listed)
+                else:
+                    self.assertTrue(2.5 < waited < 6, waited)
+                    self.wait_for_the_end_of(self.installation.held("deluser"), "deluser")
+                    self.installation.release("deluser")
 
     def test_bytes_that_are_not_utf8_are_kept(self):
         self.start()
