@@ -2,39 +2,25 @@
 
 #include "core/failure.h"
 #include "core/options.h"
-#include "core/tables.h"
-
-#include <poll.h>
-
-#include <algorithm>
-
 #include "core/stopping.h"
+#include "core/tables.h"
 
 namespace trelvon {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits for a lock, tried by the statement, which answers true once it holds it. A wait that began before a stop ends
-// at the stop, and one that began after it at the stop's deadline: the number at hand is left undone, and the wait
-// fails as a statement does.
-void waitForLock(Sql& db, SqlText tryToLock, std::string_view space, std::string_view key) {
-    using namespace std::chrono_literals;
-    const bool stoppingAlready = askedToStop();
-    for (auto pause = 5ms;; pause = std::min<std::chrono::milliseconds>(pause * 2, 100ms)) {
-        if (db.value(tryToLock, space, key) == "t") {
-            return;
+// Waits for a lock, taken by the statement. A wait that began before a stop ends at the stop, and one that began after
+// it at the stop's deadline: the number at hand is then left undone, and the wait fails as a statement does.
+void waitForLock(Sql& db, SqlText lock, std::string_view space, std::string_view key) {
+    const auto deadline = stopDeadline();
+    try {
+        db.executeUntil({.descriptor = deadline ? -1 : stopNotice(), .deadline = deadline}, lock, space, key);
+    } catch (const SqlError&) {
+        if (!askedToStop() || db.isLost()) {
+            throw;
         }
-        const auto deadline = stopDeadline();
-        const auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()) : pause;
-        if (deadline && (!stoppingAlready || left <= 0ms)) {
-            leaveTheRest();
-            throw SqlError(fmt::format("the wait for the lock of {} {} was given up, as this process was asked to stop",
-                                       space, key));
-        }
-        // Once a stop is asked, its notice stays readable.
-        pollfd notice{.fd = stoppingAlready ? -1 : stopNotice(), .events = POLLIN};
-        poll(&notice, 1, static_cast<int>(std::min(pause, left).count()));
+        leaveTheRest();
+        throw SqlError(
+            fmt::format("the wait for the lock of {} {} was given up, as this process was asked to stop", space, key));
     }
 }
 
@@ -45,7 +31,7 @@ std::optional<std::string> kindOf(Sql& db, std::string_view number) {
 }
 
 NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : Transaction(db) {
-    waitForLock(db, "SELECT pg_try_advisory_xact_lock(hashtext($1), hashtext($2))", "pbx.extensions", number);
+    waitForLock(db, "SELECT pg_advisory_xact_lock(hashtext($1), hashtext($2))", "pbx.extensions", number);
 }
 
 // The look-up is a statement of its own, so that it sees what the lock's last holder has committed.
@@ -58,7 +44,7 @@ KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db
         return;
     }
     try {
-        waitForLock(db, "SELECT pg_try_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
+        waitForLock(db, "SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
         held_ = true;
     } catch (const ConnectionError&) {
         // The work that follows gets the same error, and answers it as it would without the lock.
