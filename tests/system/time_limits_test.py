@@ -106,7 +106,7 @@ class TimeLimitsTest(unittest.TestCase):
         numbers.release(self.installation)
 
         # The number at hand answers its failure and is left as it was, and the rest is left undone.
-        self.assertNotIn(":dnd on", reply)
+        self.assertEqual(reply, "failed :2993 dnd on\n")
         self.assertEqual(self.installation.sql("main", "SELECT extension FROM pbx.extensions_services"), [])
         log = self.installation.log()
         self.assertIn("the wait for the lock of pbx.extensions 2993 was given up, as this process was asked to stop", log)
