@@ -2,16 +2,36 @@
 
 #include "core/failure.h"
 #include "core/options.h"
+#include "core/stopping.h"
 #include "core/tables.h"
 
 namespace trelvon {
+namespace {
+
+// Waits for a lock, taken by the statement. A wait that began before a stop ends at the stop, and one that began after
+// it at the stop's deadline: the number at hand is then left undone, and the wait fails as a statement does.
+void waitForLock(Sql& db, SqlText lock, std::string_view space, std::string_view key) {
+    const auto deadline = stopDeadline();
+    try {
+        db.executeUntil({.descriptor = deadline ? -1 : stopNotice(), .deadline = deadline}, lock, space, key);
+    } catch (const SqlError&) {
+        if (!askedToStop() || db.isLost()) {
+            throw;
+        }
+        leaveTheRest();
+        throw SqlError(
+            fmt::format("the wait for the lock of {} {} was given up, as this process was asked to stop", space, key));
+    }
+}
+
+}  // namespace
 
 std::optional<std::string> kindOf(Sql& db, std::string_view number) {
     return tables::extensions.get(db, number, "extension_type");
 }
 
 NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : Transaction(db) {
-    db.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext($1))", number);
+    waitForLock(db, "SELECT pg_advisory_xact_lock(hashtext($1), hashtext($2))", "pbx.extensions", number);
 }
 
 // The look-up is a statement of its own, so that it sees what the lock's last holder has committed.
@@ -24,7 +44,7 @@ KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db
         return;
     }
     try {
-        db.execute("SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
+        waitForLock(db, "SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
         held_ = true;
     } catch (const ConnectionError&) {
         // The work that follows gets the same error, and answers it as it would without the lock.

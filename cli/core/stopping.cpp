@@ -6,19 +6,31 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/process.h"
+
 namespace trelvon {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<bool> stopAsked = false;
 std::atomic<bool> numbersLeft = false;
 std::atomic<int> notice = -1;
+// Set before stopAsked, as a count of the clock's ticks.
+std::atomic<Clock::rep> deadline = 0;
+static_assert(std::atomic<Clock::rep>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 }  // namespace
 
 void askToStop() noexcept {
+    // Only the first stop sets the deadline: a second signal does not give more time.
+    if (Clock::rep none = 0;
+        deadline.compare_exchange_strong(none, (Clock::now() + stopGrace).time_since_epoch().count())) {
+        endProgramsBy(Clock::time_point(Clock::duration(deadline)));
+    }
     stopAsked = true;
     if (const int descriptor = notice; descriptor >= 0) {
         const std::uint64_t one = 1;
@@ -29,6 +41,13 @@ void askToStop() noexcept {
 
 bool askedToStop() noexcept {
     return stopAsked;
+}
+
+std::optional<std::chrono::steady_clock::time_point> stopDeadline() noexcept {
+    if (!stopAsked) {
+        return std::nullopt;
+    }
+    return Clock::time_point(Clock::duration(deadline));
 }
 
 int stopNotice() noexcept {

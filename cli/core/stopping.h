@@ -1,11 +1,20 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 // A process that is asked to stop finishes the number at hand, and leaves the rest of a range for another run.
 namespace trelvon {
+
+// A process that is asked to stop ends within 3 s: what it still waits for to finish the number at hand, the programs
+// that it starts and the locks that it waits for, ends within this time of the stop, all of it together.
+inline constexpr std::chrono::milliseconds stopGrace{2000};
 
 // Safe in a signal handler.
 void askToStop() noexcept;
 bool askedToStop() noexcept;
+// When the time to finish the number at hand is over; nothing before a stop.
+std::optional<std::chrono::steady_clock::time_point> stopDeadline() noexcept;
 // A descriptor that turns readable once a stop is asked, and stays so: a wait on it ends then. Negative when it
 // cannot be had, which poll() passes over.
 int stopNotice() noexcept;

@@ -17,16 +17,10 @@ bool survivesTheClient(std::string_view text) {
     return text.size() <= longestCommand && !hasControlCharacter(text);
 }
 
-thread_local ConsoleCallsOfACommand* innermostCommand = nullptr;
-
 ConsoleAnswer runClient(std::string_view runner, std::vector<std::string> argv, const ConsoleCommand& command) {
-    ConsoleCallsOfACommand* const calls = ConsoleCallsOfACommand::current();
     try {
         if (!command.isSafe()) {
             throw std::invalid_argument("the console would not read this as the one command that is meant");
-        }
-        if (calls != nullptr && calls->ranOutOfTime) {
-            throw std::runtime_error("not sent, as an earlier console call of this command ran out of time");
         }
         argv.insert(argv.end(), {"-x", command.text()});
         const ProcessResult result = runProgram(argv, consoleTimeLimit);
@@ -41,9 +35,6 @@ ConsoleAnswer runClient(std::string_view runner, std::vector<std::string> argv, 
         }
         return answer;
     } catch (const std::exception& error) {
-        if (calls != nullptr && dynamic_cast<const TimeLimitExceeded*>(&error) != nullptr) {
-            calls->ranOutOfTime = true;
-        }
         objlog.error("Exception in {} ,command :{}  Error :{}", runner, command.text(), error.what());
         return {};
     }
@@ -54,16 +45,6 @@ void executetrunkgatewayCommand(const ConsoleCommand& command) {
 }
 
 }  // namespace
-
-ConsoleCallsOfACommand::ConsoleCallsOfACommand() : outer_(std::exchange(innermostCommand, this)) {}
-
-ConsoleCallsOfACommand::~ConsoleCallsOfACommand() {
-    innermostCommand = outer_;
-}
-
-ConsoleCallsOfACommand* ConsoleCallsOfACommand::current() {
-    return innermostCommand;
-}
 
 ConsoleCommand::ConsoleCommand(std::string text, bool hasPlainOperands)
     : text_(std::move(text)), safe_(hasPlainOperands && survivesTheClient(text_) && !contains(text_, ";;")) {}

@@ -48,26 +48,9 @@ struct ConsoleAnswer {
     bool succeeded() const { return delivered() && !refused(); }
 };
 
-// A client that has not ended within this time is killed, and counts as one that could not be started.
+// A client that has not ended within this time is killed, and counts as one that could not be started; the command's
+// later calls then fail at once (see ProgramCallsOfACommand).
 inline constexpr std::chrono::seconds consoleTimeLimit{15};
-
-// One command's calls to the console, on the thread that runs it, while this lives: once one of them has run out of
-// time, the others fail at once, so that a range does not wait that long for each of its numbers.
-class ConsoleCallsOfACommand {
-public:
-    ConsoleCallsOfACommand();
-    ConsoleCallsOfACommand(const ConsoleCallsOfACommand&) = delete;
-    ConsoleCallsOfACommand& operator=(const ConsoleCallsOfACommand&) = delete;
-    ~ConsoleCallsOfACommand();
-
-    // The calls of the command that this thread runs now; nothing outside a command.
-    static ConsoleCallsOfACommand* current();
-
-    bool ranOutOfTime = false;
-
-private:
-    ConsoleCallsOfACommand* outer_;
-};
 
 // None of these throws: a failure is logged, and shows in the answer.
 // `reloadacl` goes to the trunk-gateway instance too, where there is one.

@@ -8,6 +8,7 @@
 #include "core/masking.h"
 #include "core/numbers.h"
 #include "core/switch_console.h"
+#include "platform/process.h"
 #include "platform/secrets.h"
 #include "platform/text.h"
 
@@ -78,7 +79,7 @@ std::string userSession::cmdExecute_input(std::string_view line) const {
         return "";
     }
     const HiddenInLogs hidden(secretsOf(line));
-    const ConsoleCallsOfACommand consoleCalls;
+    const ProgramCallsOfACommand programCalls;
     sweepDirectoryAtNextWrite();
     const Words words = Words::splitAtBlanks(line);
     if (!isvalidrange(words)) {

@@ -79,13 +79,13 @@ void Database::connect() {
     }
 }
 
-Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values) {
+Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values, const WaitEnd* end) {
     if (const std::string* refusal = RefusedStatements::current()) {
         throw SqlError(*refusal);
     }
     connect();
     try {
-        return send(statement, values);
+        return send(statement, values, end);
     } catch (const SqlError&) {
         if (isBroken()) {
             ConnectionWatch::reportLoss(address_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,14 @@ struct DatabaseAddress {
     std::function<void(const std::string&)> onConnectionError;
 };
 
+// When a statement that waits, such as for a lock, is given up: once the descriptor turns readable, or at the deadline.
+// The server is then asked to cancel it, and it fails with SqlError unless it has ended meanwhile. A negative
+// descriptor is not watched.
+struct WaitEnd {
+    int descriptor = -1;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
 // A connection, made when the first statement needs it and tried only once.
 class Database {
 public:
@@ -130,7 +139,14 @@ public:
         return cells.empty() ? std::nullopt : std::optional(cells.back());
     }
 
-    Result run(SqlText statement, const std::vector<SqlValue>& values);
+    // The same as execute(), for a statement that may wait long. Only PostgreSQL gives it up; MySQL's time-out of
+    // reading bounds every statement.
+    template <typename... Values>
+    std::int64_t executeUntil(const WaitEnd& end, SqlText statement, const Values&... values) {
+        return run(statement, {SqlValue(values)...}, &end).changed;
+    }
+
+    Result run(SqlText statement, const std::vector<SqlValue>& values, const WaitEnd* end = nullptr);
 
     // After a failed statement: whether the connection could not be made or has broken off, rather than the server
     // refusing the statement on a working connection.
@@ -142,7 +158,7 @@ private:
     static std::vector<std::string> firstCells(const Rows& rows);
 
     virtual void open(const DatabaseAddress& address) = 0;
-    virtual Result send(SqlText statement, std::span<const SqlValue> values) = 0;
+    virtual Result send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) = 0;
     // After a failed statement: whether the connection has broken off with it.
     virtual bool isBroken() const = 0;
 

@@ -141,7 +141,7 @@ void MySql::open(const DatabaseAddress& address) {
     }
 }
 
-Database::Result MySql::send(SqlText text, std::span<const SqlValue> values) {
+Database::Result MySql::send(SqlText text, std::span<const SqlValue> values, const WaitEnd* /*end*/) {
     MYSQL* handle = connection_->handle.get();
     // MySQL cannot prepare these.
     if (const std::string_view control = text.c_str();

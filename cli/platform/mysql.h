@@ -14,7 +14,7 @@ private:
     struct Connection;
 
     void open(const DatabaseAddress& address) override;
-    Result send(SqlText statement, std::span<const SqlValue> values) override;
+    Result send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) override;
     bool isBroken() const override;
 
     std::unique_ptr<Connection> connection_;

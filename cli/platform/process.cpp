@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace trelvon {
 namespace {
@@ -102,19 +103,25 @@ public:
     bool isOpen() const { return static_cast<bool>(ownEnd_); }
     pollfd watch() const { return {.fd = ownEnd_.get(), .events = POLLIN}; }
 
-    // Takes what the pipe holds now, without waiting for more.
+    // Takes what the pipe holds now, without waiting for more, and keeps it up to programStreamLimit.
     void collect() {
         if (!isOpen()) {
             return;
         }
         int waiting = 0;
         ioctl(ownEnd_.get(), FIONREAD, &waiting);
-        std::string block(std::max(waiting, 1), '\0');
-        const ssize_t size = read(ownEnd_.get(), block.data(), block.size());
-        if (size > 0) {
-            text_.append(block, 0, size);
-        } else if (size == 0) {
-            ownEnd_.close();
+        // At least one read, which tells of the stream's end.
+        for (std::size_t left = std::max(waiting, 1); left > 0;) {
+            std::array<char, 16 * 1024> block;
+            const ssize_t size = read(ownEnd_.get(), block.data(), std::min(left, block.size()));
+            if (size <= 0) {
+                if (size == 0) {
+                    ownEnd_.close();
+                }
+                return;
+            }
+            text_.append(block.data(), std::min(static_cast<std::size_t>(size), programStreamLimit - text_.size()));
+            left -= std::min(left, static_cast<std::size_t>(size));
         }
     }
 
@@ -139,13 +146,18 @@ using Clock = std::chrono::steady_clock;
 
 // The descriptor that tells of a stop; negative while there is none, which poll() passes over.
 std::atomic<int> stopDescriptor = -1;
+// When the programs of a stopping process must have ended, as a count of the clock's ticks; zero before a stop.
+std::atomic<Clock::rep> stopDeadline = 0;
+static_assert(std::atomic<Clock::rep>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+thread_local ProgramCallsOfACommand* innermostCommand = nullptr;
 
 bool isReadable(int descriptor) {
     pollfd watch{.fd = descriptor, .events = POLLIN};
     return descriptor >= 0 && poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0;
 }
 
-enum class Ending { ended, outOfTime, stopped };
+enum class Ending { ended, pastDeadline, stopped };
 
 struct Wait {
     Ending ending = Ending::ended;
@@ -154,7 +166,7 @@ struct Wait {
 
 // A daemon that the child leaves behind keeps the pipes open, so the child's own end is watched for as well. Past the
 // deadline or at a stop, the child's group is killed, and its status does not count: the child was started in a group
-// of its own.
+// of its own. A child that writes without end is read all the same, and killed at the deadline.
 Wait collectUntilEnded(pid_t child, Capture& output, Capture& errors, Clock::time_point deadline, int stop) {
     constexpr int lookEveryMilliseconds = 50;
     // Wakes the wait as the child ends, so that a call does not last until the next look.
@@ -174,7 +186,7 @@ Wait collectUntilEnded(pid_t child, Capture& output, Capture& errors, Clock::tim
         if (stopped || Clock::now() >= deadline) {
             kill(-child, SIGKILL);
             reap(child, 0);
-            return {.ending = stopped ? Ending::stopped : Ending::outOfTime};
+            return {.ending = stopped ? Ending::stopped : Ending::pastDeadline};
         }
     }
 }
@@ -223,10 +235,32 @@ private:
     std::atomic<pid_t>* place_ = nullptr;
 };
 
+[[noreturn]] void throwStopped(const std::string& program, bool started) {
+    throw ProgramStopped(started ? "\"" + program + "\" was killed, as this process was asked to stop"
+                                 : "\"" + program +
+                                       "\" was not run, as this process was asked to stop and its time to "
+                                       "finish is over");
+}
+
 ProcessResult run(const std::vector<std::string>& argv, std::string_view input, std::chrono::milliseconds limit) {
-    // A stop asked already does not end this program: it is part of what is finished before the process ends.
+    ProgramCallsOfACommand* const calls = ProgramCallsOfACommand::current();
+    if (calls != nullptr && !argv.empty() && calls->outOfTime.contains(argv[0])) {
+        throw std::runtime_error("\"" + argv[0] + "\" was not run, as it ran out of time earlier in this command");
+    }
+    // A stop asked already does not end this program: it is part of what is finished before the process ends, by the
+    // stop's deadline.
     const int stop = stopDescriptor;
     const int stopWatched = isReadable(stop) ? -1 : stop;
+    Clock::time_point deadline = Clock::now() + limit;
+    bool deadlineIsTheStops = false;
+    if (const Clock::rep stopTicks = stopDeadline; stopTicks != 0) {
+        const Clock::time_point stopsAt{Clock::duration(stopTicks)};
+        if (Clock::now() >= stopsAt) {
+            throwStopped(argv.empty() ? "" : argv[0], false);
+        }
+        deadlineIsTheStops = stopsAt < deadline;
+        deadline = std::min(deadline, stopsAt);
+    }
     // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
     const Descriptor inputFile(memfd_create("input", MFD_CLOEXEC));
     if (!inputFile || !inputFile.writeAll(input) || lseek(inputFile.get(), 0, SEEK_SET) != 0) {
@@ -239,13 +273,19 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input, 
     output.closeChildEnd();
     errors.closeChildEnd();
     const ListedGroup listed(child);
-    const Wait wait = collectUntilEnded(child, output, errors, Clock::now() + limit, stopWatched);
+    const Wait wait = collectUntilEnded(child, output, errors, deadline, stopWatched);
     switch (wait.ending) {
-        case Ending::outOfTime:
+        case Ending::pastDeadline:
+            if (deadlineIsTheStops) {
+                throwStopped(argv[0], true);
+            }
+            if (calls != nullptr) {
+                calls->outOfTime.insert(argv[0]);
+            }
             throw TimeLimitExceeded("\"" + argv[0] + "\" ran out of time: it had not ended after " +
                                     std::to_string(limit.count()) + " ms, and was killed");
         case Ending::stopped:
-            throw ProgramStopped("\"" + argv[0] + "\" was killed, as this process was asked to stop");
+            throwStopped(argv[0], true);
         case Ending::ended:
             break;
     }
@@ -264,8 +304,22 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::mill
     return run(argv, {}, limit);
 }
 
+ProgramCallsOfACommand::ProgramCallsOfACommand() : outer_(std::exchange(innermostCommand, this)) {}
+
+ProgramCallsOfACommand::~ProgramCallsOfACommand() {
+    innermostCommand = outer_;
+}
+
+ProgramCallsOfACommand* ProgramCallsOfACommand::current() {
+    return innermostCommand;
+}
+
 void endProgramsOnNotice(int descriptor) noexcept {
     stopDescriptor = descriptor;
+}
+
+void endProgramsBy(std::chrono::steady_clock::time_point deadline) noexcept {
+    stopDeadline = deadline.time_since_epoch().count();
 }
 
 void killProgramsUnderLimit() noexcept {

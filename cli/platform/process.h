@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,9 +12,14 @@ namespace trelvon {
 
 struct ProcessResult {
     int status = 0;  // the exit status, or 128 plus the signal that ended the program
+    // Each at most programStreamLimit long: what the program writes past that is read and dropped.
     std::string output;
     std::string errors;
 };
+
+// What is kept of each of a program's output streams. No caller needs more, and a program that writes without end
+// must not grow this process without bound.
+inline constexpr std::size_t programStreamLimit = 1024 * 1024;
 
 // A program that has not ended within this time is killed, and counts as one that could not run. A caller whose
 // program's own work is long gives it a longer limit, never none.
@@ -33,15 +40,40 @@ public:
 // Runs argv[0], searched on PATH, in a process group of its own, until it ends; what it leaves running in the
 // background is not waited for. When it has not ended within the limit, the whole group is killed, so that nothing
 // that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded is thrown.
-// Throws std::runtime_error when the program cannot be started or an argument holds a NUL.
+// Throws std::runtime_error when the program cannot be started, an argument holds a NUL, or the program ran out of time
+// earlier in the same command (see ProgramCallsOfACommand).
 ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input = {},
                          std::chrono::milliseconds limit = programTimeLimit);
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
+// One command's programs, on the thread that runs it, while this lives: once one of them has run out of time, the
+// command's later calls of the same program fail at once, as a program that cannot be started does, so that a range
+// does not wait that long for each of its numbers. Other programs run as usual.
+class ProgramCallsOfACommand {
+public:
+    ProgramCallsOfACommand();
+    ProgramCallsOfACommand(const ProgramCallsOfACommand&) = delete;
+    ProgramCallsOfACommand& operator=(const ProgramCallsOfACommand&) = delete;
+    ~ProgramCallsOfACommand();
+
+    // The calls of the command that this thread runs now; nothing outside a command.
+    static ProgramCallsOfACommand* current();
+
+    // The programs, as argv[0] named them, that ran out of time.
+    std::set<std::string> outOfTime;
+
+private:
+    ProgramCallsOfACommand* outer_;
+};
+
 // Once this descriptor turns readable, a program that is being waited for then is killed in the same way, and
-// ProgramStopped is thrown; one started after that runs as usual, so that a process that is asked to stop can still
-// finish what it has at hand. Given once, at start, by a process that can be asked to stop.
+// ProgramStopped is thrown; one started after that runs, so that a process that is asked to stop can still finish what
+// it has at hand, but no later than the deadline of endProgramsBy(). Given once, at start, by a process that can be
+// asked to stop.
 void endProgramsOnNotice(int descriptor) noexcept;
+// From a stop on: a program that is still running at this deadline is killed, and one that would start later is not
+// started; either throws ProgramStopped. The clock's epoch lifts the deadline. Safe in a signal handler.
+void endProgramsBy(std::chrono::steady_clock::time_point deadline) noexcept;
 // Kills, with all that they started, the programs that run just now: a process that ends at once would leave them
 // running in their own groups, out of reach of the terminal. Safe in a signal handler.
 void killProgramsUnderLimit() noexcept;

@@ -1,7 +1,11 @@
 #include "platform/sql.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -54,6 +58,41 @@ Rows rowsOf(const PGresult* result) {
     return rows;
 }
 
+// Takes the statement's last result, as PQexecPrepared() does, but asks the server to cancel the statement once its
+// wait is to end.
+PGresult* resultWithin(PGconn* handle, const WaitEnd& end) {
+    bool cancelled = false;
+    while (PQisBusy(handle) != 0) {
+        int timeout = -1;
+        if (!cancelled && end.deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*end.deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        pollfd waits[] = {{.fd = PQsocket(handle), .events = POLLIN},
+                          {.fd = cancelled ? -1 : end.descriptor, .events = POLLIN}};
+        const int ready = poll(waits, std::size(waits), timeout);
+        if (!cancelled && ((waits[1].revents & POLLIN) != 0 || (ready == 0 && timeout >= 0))) {
+            if (PGcancel* cancel = PQgetCancel(handle)) {
+                std::array<char, 256> error{};
+                PQcancel(cancel, error.data(), static_cast<int>(error.size()));
+                PQfreeCancel(cancel);
+            }
+            cancelled = true;
+        }
+        // A broken connection ends the wait, and the result tells of it.
+        if ((waits[0].revents != 0 || ready < 0) && PQconsumeInput(handle) == 0) {
+            break;
+        }
+    }
+    PGresult* last = nullptr;
+    while (PGresult* next = PQgetResult(handle)) {
+        PQclear(last);
+        last = next;
+    }
+    return last;
+}
+
 }  // namespace
 
 struct Sql::Connection {
@@ -97,7 +136,7 @@ void Sql::open(const DatabaseAddress& address) {
         handle.get(), [](void*, const char*) {}, nullptr);
 }
 
-Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values) {
+Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) {
     PGconn* handle = connection_->handle.get();
     // The server would answer this COMMIT with a quiet rollback.
     if (PQtransactionStatus(handle) == PQTRANS_INERROR && std::string_view(statement.c_str()) == "COMMIT") {
@@ -105,8 +144,12 @@ Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values) 
     }
     const auto parameters = parametersOf(values);
     const std::string& name = connection_->prepared(statement);
-    const auto result = checked(handle, PQexecPrepared(handle, name.c_str(), static_cast<int>(parameters.size()),
-                                                       parameters.data(), nullptr, nullptr, 0));
+    const int count = static_cast<int>(parameters.size());
+    const auto result = checked(
+        handle, end == nullptr ? PQexecPrepared(handle, name.c_str(), count, parameters.data(), nullptr, nullptr, 0)
+                : PQsendQueryPrepared(handle, name.c_str(), count, parameters.data(), nullptr, nullptr, 0) != 0
+                    ? resultWithin(handle, *end)
+                    : nullptr);
     return {.rows = rowsOf(result.get()), .changed = parseLong(PQcmdTuples(result.get())).value_or(0)};
 }
 

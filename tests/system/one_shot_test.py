@@ -36,7 +36,7 @@ class OneShotTest(unittest.TestCase):
         self.assertEqual(self.output(" CliService ", "ignored"), "starting cliservice......\ncliservice started\n")
         self.assertIn("loading read config error", self.installation.log())
 
-    def test_a_stop_finishes_the_number_at_hand_and_prints_what_was_done(self):
+    def test_a_stop_ends_the_wait_for_a_held_number_and_prints_what_was_done(self):
         made = []
         for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGINT), (3000, signal.SIGHUP)]:
             with self.subTest(signal=stop.name):
@@ -45,14 +45,22 @@ class OneShotTest(unittest.TestCase):
                 command = self.installation.start(*line, stdout=subprocess.PIPE)
                 numbers.await_a_command_at_a_held_number(self.installation)
                 command.send_signal(stop)
-                time.sleep(0.2)  # so that the signal has surely come before the number is let go
-                numbers.release(self.installation)
+                stopped = time.monotonic()
                 output, _ = command.communicate(timeout=PATIENCE)
+                self.assertLess(time.monotonic() - stopped, 3)
+                numbers.release(self.installation)
                 self.assertEqual(command.returncode, 0)
-                done = range(first, first + 6)
-                self.assertEqual(output.decode(), "".join(f"{number} phone created\n" for number in done) + "\n")
+                # The number at hand answers its failure, and is left as it was.
+                done = range(first, first + 5)
+                self.assertEqual(
+                    output.decode(), "".join(f"{number} phone created\n" for number in done) + "error-failed\n"
+                )
                 made += [str(number) for number in done]
                 self.assertEqual(numbers.whole_numbers(self.installation), (made, []))
+                self.assertIn(
+                    f"the wait for the lock of pbx.extensions {first + 5} was given up, as this process was asked to stop",
+                    self.installation.log(),
+                )
 
     def stopped_at(self, line, number):
         """The output of the command, asked to stop while it waits for the number."""
@@ -60,20 +68,20 @@ class OneShotTest(unittest.TestCase):
         command = self.installation.start(*line.split(), stdout=subprocess.PIPE)
         numbers.await_a_command_at_a_held_number(self.installation)
         command.send_signal(signal.SIGTERM)
-        time.sleep(0.2)
+        output = command.communicate(timeout=PATIENCE)[0].decode()
         numbers.release(self.installation)
-        return command.communicate(timeout=PATIENCE)[0].decode()
+        return output
 
     def test_a_stopped_sweep_answers_its_failure(self):
         self.installation.run("extension create 1000-1009 phone")
         self.installation.sql("main", "UPDATE pbx.extensions SET side = 1")
 
         self.assertEqual(self.stopped_at("extension delete all", 1005), "\n\n")
-        self.assertEqual(numbers.whole_numbers(self.installation), (["1006", "1007", "1008", "1009"], []))
+        self.assertEqual(numbers.whole_numbers(self.installation), (["1005", "1006", "1007", "1008", "1009"], []))
 
     def test_a_stopped_restore_answers_its_failure(self):
         self.installation.run("extension create 1000-1009 phone")
-        done = [str(number) for number in range(1000, 1006)]
+        done = [str(number) for number in range(1000, 1005)]
         for path in self.installation.directory.iterdir():
             path.unlink()
         self.installation.calls()

@@ -220,15 +220,15 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(self.installation.sql("apps", "SELECT username FROM voicemail_prefs WHERE username = '2700'"), [])
         self.assertEqual(self.sql("SELECT code FROM billing.m_company"), [("C1",)])
 
-    def test_a_stopped_service_finishes_the_number_at_hand(self):
+    def test_a_stopped_service_leaves_the_number_that_it_waits_for(self):
         self.hold(5005)
         self.add_command("extension create 5000-5019 phone")
         service = self.installation.start("cliservice")
         self.await_a_command_at_a_held_number()
         service.terminate()
+        self.assertEqual(service.wait(3), 0)
         self.release()
-        self.assertEqual(service.wait(PATIENCE), 0)
-        self.assert_whole(range(5000, 5006))
+        self.assert_whole(range(5000, 5005))
         self.assertEqual(self.states(), "N")
 
         service = self.installation.start("cliservice")

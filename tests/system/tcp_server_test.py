@@ -91,9 +91,9 @@ class TcpServerTest(unittest.TestCase):
         self.assertEqual(steady.command(b"api update F1 apiname x"), b"\n" + PROMPT)
         self.assertEqual(self.installation.queue(), [("N", "api update F1 apiname x")])
 
-    def test_a_stop_lets_the_command_at_hand_finish_its_number(self):
+    def test_a_stop_ends_the_command_at_hand_at_its_number(self):
         made = []
-        for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGHUP)]:
+        for first, stop in [(1000, signal.SIGTERM), (2000, signal.SIGINT), (3000, signal.SIGHUP)]:
             with self.subTest(signal=stop.name):
                 server = self.start()
                 idle = self.connect().log_in()
@@ -102,14 +102,15 @@ class TcpServerTest(unittest.TestCase):
                 busy.send(f"extension create {first}-{first + 19} phone\n".encode())
                 numbers.await_a_command_at_a_held_number(self.installation)
                 server.send_signal(stop)
-                time.sleep(0.2)  # so that the signal has surely come before the number is let go
                 stopping = time.monotonic()
-                numbers.release(self.installation)
                 self.assertEqual(server.wait(PATIENCE), 0)
-                # Neither the wait for a client nor the pause after one is waited out.
-                self.assertLess(time.monotonic() - stopping, 5)
-                done = range(first, first + 6)
-                self.assertEqual(busy.rest(), b"".join(b"%d phone created\n" % number for number in done) + b"\n" + PROMPT)
+                # Neither the wait for the number, nor the wait for a client, nor the pause after one is waited out.
+                self.assertLess(time.monotonic() - stopping, 3)
+                numbers.release(self.installation)
+                done = range(first, first + 5)
+                self.assertEqual(
+                    busy.rest(), b"".join(b"%d phone created\n" % number for number in done) + b"error-failed\n" + PROMPT
+                )
                 self.assertEqual(idle.rest(), b"")
                 self.assertFalse(network.is_listening(9001))
                 made += [str(number) for number in done]

@@ -6,10 +6,17 @@ import subprocess
 import time
 import unittest
 
-from harness import Installation, wait_until
+from harness import Installation, numbers, wait_until
 from harness.failure import PATIENCE, decode
 
 KEY = "00112233445566778899aabbccddeeff"
+
+# Every change of a feature asks for a trap.
+TRAP_FOR_EVERY_CHANGE = """CREATE OR REPLACE FUNCTION pbx.fn_getsnmptrapdetails(
+        p_object text, p_number text, p_featurecode text, p_state text, p_workingtime boolean)
+    RETURNS TABLE (
+        sendsnmptrap integer, extcosvalue text, _featurecode text, _featuremode text, deviceip text, extname text)
+    LANGUAGE sql AS $$ SELECT 1, $2, $3, $4, '192.0.2.10', NULL::text $$"""
 
 
 class TimeLimitsTest(unittest.TestCase):
@@ -23,6 +30,10 @@ class TimeLimitsTest(unittest.TestCase):
     @staticmethod
     def reply(process):
         return decode(process.communicate(timeout=PATIENCE)[0])
+
+    def calls_to(self, program):
+        """The calls to the stand-in since the last look, each as its first three words."""
+        return [call.split()[:3] for call in self.installation.calls() if call.startswith(program + " ")]
 
     def second_command_on(self, number):
         """What a second command on the number answers, and how long it took."""
@@ -58,6 +69,80 @@ class TimeLimitsTest(unittest.TestCase):
         self.assertEqual(creating.returncode, 0)
         self.assertFalse(os.path.exists(f"/proc/{held}"), "kamctl is left, or is not reaped")
         self.assertIn('"kamctl" was killed, as this process was asked to stop', self.installation.log())
+
+    def test_a_stop_ends_the_process_within_3_s_whatever_programs_are_left(self):
+        self.installation.set("sendsnmptrap", "true")
+        self.installation.sql("main", TRAP_FOR_EVERY_CHANGE)
+        self.installation.sql(
+            "main", "INSERT INTO pbx.extensions (extension, extension_type) SELECT n::text, 'phone' FROM generate_series(2742, 2745) n"
+        )
+        self.installation.standin("send_snmp_traps", "hold dnd")
+        self.installation.calls()
+        updating = self.start("extension update 2742-2745 dnd on")
+        first = self.installation.held("send_snmp_traps")
+        time.sleep(0.5)
+        updating.send_signal(signal.SIGTERM)
+        stopped = time.monotonic()
+
+        # The traps follow the change of every number, and each one after the stop gets what is left of its time.
+        self.assertEqual(self.reply(updating), "\n2742 :dnd on\n2743 :dnd on\n2744 :dnd on\n2745 :dnd on\n")
+        self.assertLess(time.monotonic() - stopped, 3)
+        self.assertFalse(os.path.exists(f"/proc/{first}"), "the trap sender is left, or is not reaped")
+        self.assertFalse(os.path.exists(f"/proc/{self.installation.held('send_snmp_traps')}"))
+        log = self.installation.log()
+        self.assertEqual(log.count('send_snmp_traps" was killed, as this process was asked to stop'), 2, log)
+        self.assertEqual(log.count("was not run, as this process was asked to stop and its time to finish is over"), 2)
+        self.assertEqual(len(self.calls_to("send_snmp_traps")), 2)
+
+    def test_a_stop_ends_the_wait_for_a_number_that_another_session_holds(self):
+        self.installation.sql("main", "INSERT INTO pbx.extensions (extension, extension_type) VALUES ('2994', 'phone')")
+        numbers.hold(self.installation, "2993")
+        updating = self.start("extension update 2993-2994 dnd on")
+        numbers.await_a_command_at_a_held_number(self.installation)
+        updating.send_signal(signal.SIGTERM)
+        stopped = time.monotonic()
+        reply = self.reply(updating)
+        self.assertLess(time.monotonic() - stopped, 3)
+        numbers.release(self.installation)
+
+        # The number at hand answers its failure and is left as it was, and the rest is left undone.
+        self.assertEqual(reply, "failed :2993 dnd on\n")
+        self.assertEqual(self.installation.sql("main", "SELECT extension FROM pbx.extensions_services"), [])
+        log = self.installation.log()
+        self.assertIn("the wait for the lock of pbx.extensions 2993 was given up, as this process was asked to stop", log)
+        self.assertIn("Stopping: the rest of the command was left undone", log)
+
+    def test_a_program_that_ran_out_of_time_is_not_waited_for_again_in_the_same_command(self):
+        self.installation.set("voipgateway", "true")
+        self.installation.standin("kamctl", "hold add")
+        self.installation.calls()
+        started = time.monotonic()
+        reply = self.installation.run("extension create 2790-2793 phone")
+        self.assertLess(time.monotonic() - started, 20)
+
+        # The proxy's failure is only logged, as it is when kamctl cannot start; the switch is still told.
+        self.assertEqual(reply, "".join(f"{number} phone created\n" for number in range(2790, 2794)))
+        self.assertEqual(self.calls_to("kamctl"), [["kamctl", "add", "2790"]])
+        log = self.installation.log()
+        self.assertEqual(log.count('"kamctl" ran out of time'), 1)
+        self.assertEqual(log.count('Error: "kamctl" was not run, as it ran out of time earlier in this command'), 3)
+        self.installation.standin("kamctl", "ok")
+        self.installation.run("extension create 2795 phone")
+        self.assertEqual(self.calls_to("kamctl"), [["kamctl", "add", "2795"]])
+
+    def test_a_program_that_floods_its_output_does_not_grow_the_process(self):
+        self.installation.set("voipgateway", "true")
+        self.assertEqual(self.installation.run("extension create 2720 phone"), "2720 phone created\n")
+        flood = self.installation.root / "usr/bin/kamctl"
+        flood.unlink()
+        flood.write_text("#!/bin/sh\nhead -c 400000000 /dev/zero\nhead -c 400000000 /dev/zero >&2\n")
+        flood.chmod(0o755)
+        changing = self.start("extension update 2720 pwd sip Abc12345")
+        output = decode(changing.stdout.read())
+        _, status, usage = os.wait4(changing.pid, 0)
+        self.assertEqual((output, status), ("\n2720 :Update sip Password Sucessfully\n", 0))
+        # Kilobytes: the program itself takes some 100 MB under the sanitizers.
+        self.assertLess(usage.ru_maxrss, 300_000)
 
     def test_a_locked_ims_table_holds_a_number_no_longer_than_the_time_limit(self):
         locker = self.installation.hss_client()

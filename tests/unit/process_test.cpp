@@ -26,11 +26,25 @@ TEST(Process, PassesArgumentsAsTheyAreAndReportsHowTheProgramEnded) {
 }
 
 TEST(Process, MuchInputAndOutputBlockNobody) {
-    const std::string input(3'000'000, 'x');
+    std::string input(programStreamLimit - 1, 'x');
+    input += "yz";
     const ProcessResult result = runProgram({"tee", "/dev/stderr"}, input);
-    EXPECT_TRUE(result.output == input);
-    EXPECT_TRUE(result.errors == input);
+    EXPECT_TRUE(result.output == input.substr(0, programStreamLimit));
+    EXPECT_TRUE(result.errors == result.output);
     EXPECT_EQ(runProgram({"true"}, input).status, 0);
+}
+
+// What a program writes past the limit is read, so that it does not block, and dropped.
+TEST(Process, AProgramThatFloodsItsOutputIsKeptWithinBoundAndInTime) {
+    using namespace std::chrono_literals;
+    const ProcessResult result = runProgram({"sh", "-c", "head -c 20000000 /dev/zero; echo ended >&2"});
+    EXPECT_EQ(result.output.size(), programStreamLimit);
+    EXPECT_EQ(result.errors, "ended\n");
+    EXPECT_EQ(result.status, 0);
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_THAT([&] { runProgram({"sh", "-c", "yes & yes >&2"}, 500ms); }, failsWith("\"sh\" ran out of time"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
 }
 
 TEST(Process, DoesNotWaitForADaemonThatTheProgramLeaves) {
@@ -103,6 +117,56 @@ TEST(Process, AStopEndsTheProgramBeingWaitedForAndNotTheOnesAfterIt) {
     // What a stopping process still has to finish.
     EXPECT_EQ(runProgram({"sh", "-c", "sleep 0.1; echo done"}).output, "done\n");
     endProgramsOnNotice(-1);
+}
+
+// Programs started after a stop, to finish what is at hand, share its deadline.
+TEST(Process, AfterAStopProgramsRunUntilItsDeadlineAndNoLonger) {
+    using namespace std::chrono_literals;
+    const Descriptor notice(eventfd(1, EFD_CLOEXEC));
+    endProgramsOnNotice(notice.get());
+    const auto before = std::chrono::steady_clock::now();
+    endProgramsBy(before + 1s);
+    EXPECT_EQ(runProgram({"sh", "-c", "sleep 0.1; echo done"}).output, "done\n");
+    EXPECT_THAT(
+        [&] {
+            runProgram({"sleep", "1000"});
+        },
+        failsWith("\"sleep\" was killed, as this process was asked to stop"));
+    const auto killed = std::chrono::steady_clock::now() - before;
+    EXPECT_GT(killed, 900ms);
+    EXPECT_LT(killed, 1500ms);
+    EXPECT_THAT([&] { runProgram({"true"}); }, failsWith("\"true\" was not run, as this process was asked to stop"));
+
+    // A limit of the program's own that ends first is its own.
+    endProgramsBy(std::chrono::steady_clock::now() + 10s);
+    EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 200ms); }, failsWith("\"sleep\" ran out of time"));
+    endProgramsBy({});
+    endProgramsOnNotice(-1);
+}
+
+TEST(Process, AProgramThatRanOutOfTimeIsNotRunAgainInTheSameCommand) {
+    using namespace std::chrono_literals;
+    EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
+    EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time")) << "outside a command";
+    {
+        const ProgramCallsOfACommand calls;
+        EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_THAT(
+            [&] {
+                runProgram({"sleep", "0"});
+            },
+            failsWith("\"sleep\" was not run, as it ran out of time earlier in this command"));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        EXPECT_EQ(runProgram({"echo", "other"}).output, "other\n");
+        // A program that fails otherwise is run again.
+        EXPECT_THAT([&] { runProgram({"sh", "-c", "sleep 1000"}, 100ms); }, failsWith("ran out of time"));
+        EXPECT_THAT([&] { runProgram({"sh", "-c", "true"}); }, failsWith("was not run"));
+        EXPECT_EQ(runProgram({"false"}).status, 1);
+        EXPECT_EQ(runProgram({"false"}).status, 1);
+    }
+    const ProgramCallsOfACommand nextCommand;
+    EXPECT_EQ(runProgram({"sleep", "0"}).status, 0);
 }
 
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {

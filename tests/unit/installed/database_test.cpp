@@ -1,6 +1,13 @@
 #include <gmock/gmock.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include "core/app_config.h"
+#include "platform/descriptor.h"
 
 namespace trelvon {
 namespace {
@@ -121,6 +128,37 @@ TEST_F(PostgresOnly, ACommitAfterAFailedStatementIsNoSuccess) {
 
 TEST_F(PostgresOnly, AValueIsNotCutAtANul) {
     EXPECT_THROW(db.execute(insert, 1, std::string("a\0b", 3), true), SqlError);
+}
+
+// A statement that waits is given up at its end, and the connection goes on.
+TEST_F(PostgresOnly, AWaitIsGivenUpAtItsEnd) {
+    using namespace std::chrono_literals;
+    Sql holder = appConfig::getInstance().getDbConnection();
+    holder.execute("SELECT pg_advisory_lock(4242)");
+    const Descriptor notice(eventfd(0, EFD_CLOEXEC));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        const std::uint64_t one = 1;
+        EXPECT_EQ(write(notice.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_THROW(db.executeUntil({.descriptor = notice.get()}, "SELECT pg_advisory_lock(4242)"), SqlError);
+    stopper.join();
+    EXPECT_THROW(
+        db.executeUntil({.deadline = std::chrono::steady_clock::now() + 200ms}, "SELECT pg_advisory_lock(4242)"),
+        SqlError);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_FALSE(db.isLost());
+    EXPECT_EQ(db.value("SELECT 1"), "1");
+
+    // A wait that ends before its end succeeds.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(100ms);
+        holder.execute("SELECT pg_advisory_unlock(4242)");
+    });
+    EXPECT_EQ(db.executeUntil({.deadline = std::chrono::steady_clock::now() + 10s}, "SELECT pg_advisory_lock(4242)"),
+              1);
+    releaser.join();
 }
 
 using MariaDbOnly = Databases<MariaDb>;
