@@ -306,7 +306,8 @@ class TerminalTest(ShellCase):
                     self.assertLess(waited, 2)
                     self.assertNotIn(name, listed)
                 else:
-                    self.assertTrue(2.5 < waited < 6, waited)
+                    # The removal runs until the stop's time to finish is over, and the shell ends within 3 s.
+                    self.assertTrue(1.5 < waited < 3.5, waited)
                     self.wait_for_the_end_of(self.installation.held("deluser"), "deluser")
                     self.installation.release("deluser")
 
