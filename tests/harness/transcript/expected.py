@@ -7,6 +7,10 @@ from ..failure import Failure, decode, encode
 
 SKIP = None  # In a list of expected lines, this stands for any number of lines.
 
+
+class AnyOrder(str):
+    """An expected line that, with the lines of this kind next to it, may come in any order among them."""
+
 _ESCAPES = {"t": "\t", "e": "\x1b", "r": "\r", "n": "\n", "s": " ", "\\": "\\"}
 
 # Code points that decoded bytes never hold stand in for the wildcards.
@@ -58,27 +62,64 @@ def find(fragment, text):
 
 class Expected:
     def __init__(self, lines):
-        """Takes what follows the bar of each line, or SKIP."""
+        """Takes what follows the bar of each line, or SKIP, or an AnyOrder line."""
         self.text = ""
+        self._groups = []  # each run of AnyOrder lines: where it starts in the text, and its lines
         for line in lines:
             if line is SKIP:
                 self.text += _ANY_LINES + "\n"
-            elif unended := re.fullmatch(r"((?:[^\\]|\\.)*)\\c", line):
-                self.text += _with_wildcards(unended[1])
+                continue
+            if isinstance(line, AnyOrder):
+                if not self._groups or self._groups[-1][0] + len("".join(self._groups[-1][1])) != len(self.text):
+                    self._groups.append((len(self.text), []))
+            if unended := re.fullmatch(r"((?:[^\\]|\\.)*)\\c", line):
+                text = _with_wildcards(unended[1])
             else:
-                self.text += _with_wildcards(line) + "\n"
+                text = _with_wildcards(line) + "\n"
+            if isinstance(line, AnyOrder):
+                self._groups[-1][1].append(text)
+            self.text += text
 
     def is_literal(self):
-        return _ANY_TEXT not in self.text and _ANY_LINES not in self.text
+        return _ANY_TEXT not in self.text and _ANY_LINES not in self.text and not self._groups
 
     def check(self, actual):
-        if not re.fullmatch(_regex(self.text), actual):
+        match = re.fullmatch(self._pattern(), actual)
+        if not match or any(self._unmatched(lines, _split(found)) for (_, lines), found in zip(self._groups, match.groups())):
             raise Failure(self._diff(actual))
+
+    def _pattern(self):
+        """The regular expression of the text, with a group that takes as many lines as each run in any order."""
+        pattern, end = "", 0
+        for start, lines in self._groups:
+            pattern += _regex(self.text[end:start])
+            pattern += "(" + "".join(".*\n" if line.endswith("\n") else ".*" for line in lines) + ")"
+            end = start + len("".join(lines))
+        return pattern + _regex(self.text[end:])
+
+    @staticmethod
+    def _unmatched(wanted, got):
+        """The wanted lines that no line of those got matches, each got line matching one at most.
+
+        The pattern has placed the line feeds, so a line that lacks one may stand anywhere in the run.
+        """
+        left = [line.removesuffix("\n") for line in got]
+        unmatched = []
+        for line in sorted(wanted, key=lambda line: _ANY_TEXT in line):  # literal lines first
+            if found := next(filter(re.compile(_regex(line.removesuffix("\n"))).fullmatch, left), None):
+                left.remove(found)
+            else:
+                unmatched.append(line)
+        return unmatched
 
     def _diff(self, actual):
         got = _split(actual)
-        # A line whose wildcards are satisfied must not show as a difference.
+        # A line whose wildcards are satisfied must not show as a difference, nor one that may come elsewhere.
         wanted = [next(filter(re.compile(_regex(line)).fullmatch, got), line) for line in self._lines()]
+        for start, lines in self._groups:
+            first = len(_split(self.text[:start]))
+            run = wanted[first : first + len(lines)]
+            wanted[first : first + len(lines)] = sorted(run, key=lambda line: got.index(line) if line in got else len(got))
         report = []
         changes = difflib.SequenceMatcher(None, wanted, got, autojunk=False).get_opcodes()
         for tag, wanted_from, wanted_to, got_from, got_to in changes:
