@@ -9,12 +9,17 @@ SKIP = None  # In a list of expected lines, this stands for any number of lines.
 
 
 class AnyOrder(str):
-    """An expected line that, with the lines of this kind next to it, may come in any order among them."""
+    """An expected line that, with the lines of this kind next to it, may come in any order among them.
+
+    Where such lines mark their rows with {[ and ]}, the rows are what may trade places, and all else keeps its place.
+    """
+
 
 _ESCAPES = {"t": "\t", "e": "\x1b", "r": "\r", "n": "\n", "s": " ", "\\": "\\"}
 
 # Code points that decoded bytes never hold stand in for the wildcards.
 _ANY_TEXT, _ANY_LINES = "\ud800", "\ud801"
+_ROW_START, _ROW_END = "\ud802", "\ud803"
 
 
 def unescape(text):
@@ -32,9 +37,10 @@ def unescape(text):
 
 def visible(line):
     """A line with its line feed, in the notation that would match it."""
-    names = {character: "\\" + code for code, character in _ESCAPES.items()} | {_ANY_TEXT: "{*}"}
+    names = {character: "\\" + code for code, character in _ESCAPES.items()}
+    names |= {_ANY_TEXT: "{*}", _ROW_START: "{[", _ROW_END: "]}"}
     text = re.sub(
-        r"[\x00-\x1f\x7f\\\ud800\udc80-\udcff]| \Z",
+        r"[\x00-\x1f\x7f\\\ud800-\ud803\udc80-\udcff]| \Z",
         lambda match: names.get(match[0]) or f"\\x{encode(match[0])[0]:02x}",
         line.removesuffix("\n"),
     )
@@ -48,6 +54,11 @@ def _split(text):
 def _regex(text):
     any_lines = re.escape(_ANY_LINES + "\n")
     return re.escape(text).replace(any_lines, r"(?:.*\n)*?(?:.+\Z)??").replace(_ANY_TEXT, ".*")
+
+
+def _as_many_lines(text):
+    """A regular expression for any text of as many lines as this one."""
+    return f"(?:.*\n){{{text.count(chr(10))}}}" + ("" if text.endswith("\n") else ".*")
 
 
 def _with_wildcards(text):
@@ -77,6 +88,7 @@ class Expected:
             else:
                 text = _with_wildcards(line) + "\n"
             if isinstance(line, AnyOrder):
+                text = text.replace("{[", _ROW_START).replace("]}", _ROW_END)
                 self._groups[-1][1].append(text)
             self.text += text
 
@@ -85,15 +97,26 @@ class Expected:
 
     def check(self, actual):
         match = re.fullmatch(self._pattern(), actual)
-        if not match or any(self._unmatched(lines, _split(found)) for (_, lines), found in zip(self._groups, match.groups())):
+        if not match or any(map(self._rows_unmatched, self._groups, match.groups())):
             raise Failure(self._diff(actual))
+
+    def _rows_unmatched(self, group, found):
+        """What of a run in any order the text found there lacks."""
+        text = "".join(group[1])
+        if _ROW_START not in text:
+            return self._unmatched(group[1], _split(found))
+        # Every other part is a row, of a few lines or of less than one.
+        parts = re.split(f"{_ROW_START}(.*?){_ROW_END}", text, flags=re.S)
+        layout = "".join("((?s:.*?))" if index % 2 else _regex(part) for index, part in enumerate(parts))
+        layout = re.fullmatch(layout, found)
+        return self._unmatched(parts[1::2], list(layout.groups())) if layout else ["the layout"]
 
     def _pattern(self):
         """The regular expression of the text, with a group that takes as many lines as each run in any order."""
         pattern, end = "", 0
         for start, lines in self._groups:
             pattern += _regex(self.text[end:start])
-            pattern += "(" + "".join(".*\n" if line.endswith("\n") else ".*" for line in lines) + ")"
+            pattern += "(" + "".join(map(_as_many_lines, lines)) + ")"
             end = start + len("".join(lines))
         return pattern + _regex(self.text[end:])
 
@@ -119,7 +142,8 @@ class Expected:
         for start, lines in self._groups:
             first = len(_split(self.text[:start]))
             run = wanted[first : first + len(lines)]
-            wanted[first : first + len(lines)] = sorted(run, key=lambda line: got.index(line) if line in got else len(got))
+            place = {line: index for index, line in reversed(list(enumerate(got)))}
+            wanted[first : first + len(lines)] = sorted(run, key=lambda line: place.get(line, len(got)))
         report = []
         changes = difflib.SequenceMatcher(None, wanted, got, autojunk=False).get_opcodes()
         for tag, wanted_from, wanted_to, got_from, got_to in changes:
