@@ -22,6 +22,14 @@ def as_seen(reply):
     return re.sub(r"\x1b\[[\d;]*m", "", re.sub(r"[ \t]+(?=(\x1b\[[\d;]*m)*$)", "", reply, flags=re.M)).strip("\n")
 
 
+def in_any_order(reply):
+    """Its lines, sorted, with the numbers that they start with in the order given: an example shows its rows in the
+    order of one database, and the transcripts hold the orders that a listing promises."""
+    lines = as_seen(reply).split("\n")
+    numbers = [re.match(r" *\d*", line)[0] for line in lines]
+    return numbers, sorted(line[len(number) :] for line, number in zip(lines, numbers))
+
+
 class DocsTest(unittest.TestCase):
     maxDiff = None
 
@@ -48,4 +56,4 @@ class DocsTest(unittest.TestCase):
                     with self.subTest(page=page.name, command=command):
                         queued = prompt == SHELL_PROMPT
                         reply = self.type_queued(installation, command) if queued else installation.run(command)
-                        self.assertEqual(as_seen(reply), as_seen(expected))
+                        self.assertEqual(in_any_order(reply), in_any_order(expected))

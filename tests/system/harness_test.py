@@ -5,7 +5,7 @@ import unittest
 
 from harness import Failure, Installation
 from harness.transcript import parse, play
-from harness.transcript.expected import SKIP, Expected
+from harness.transcript.expected import SKIP, AnyOrder, Expected
 
 
 def failing_lines(transcript):
@@ -24,6 +24,21 @@ class HarnessTest(unittest.TestCase):
             (["id {*}."], "id 17.\n", ["id 1\n7.\n", "id 17\n"]),
             (["a", SKIP, "z"], "a\nb\nc\nz\n", ["a\nbz\n", "a\nz\nb\n"]),
             (["a", SKIP], "a\nb\nc", ["b\na\n"]),
+            (
+                ["h", *map(AnyOrder, ["a", "b {*}", "b"]), "z"],
+                "h\nb 1\nb\na\nz\n",
+                ["h\na\nb\nb\nz\n", "h\na\nb 1\nz\n", "a\nh\nb\nb 1\nz\n", "h\nb 1\nb\na\na\nz\n"],
+            ),
+            ([AnyOrder("a"), "b", AnyOrder("c"), AnyOrder(r"d\c")], "a\nb\nd\nc", ["c\nb\na\nd", "a\nb\nc\nd\n"]),
+            (
+                [*map(AnyOrder, [r"  1- {[a]}\t  2- {[b {*}]}\t", r"  3- {[c]}\t"]), AnyOrder("{[d"), AnyOrder("e]}")],
+                "  1- c\t  2- a\t\n  3- b 1\t\nd\ne\n",
+                [
+                    "  2- c\t  1- a\t\n  3- b 1\t\nd\ne\n",
+                    "  1- c\t  2- a\t  3- b 1\t\n\nd\ne\n",
+                    "  1- c\t  2- c\t\n  3- b 1\t\nd\ne\n",
+                ],
+            ),
         ]
         for lines, right, wrong_ones in cases:
             Expected(lines).check(right)

@@ -4,7 +4,7 @@ import re
 from dataclasses import dataclass, field, replace
 
 from ..failure import Failure
-from .expected import SKIP
+from .expected import SKIP, AnyOrder
 
 _STEP = re.compile(r"([a-z]*)>(?: (.*))?")
 _PLACEHOLDER = re.compile(r"\{(\w+)\}")
@@ -15,7 +15,7 @@ class Step:
     place: str  # file:line
     kind: str  # what stands before the ">"
     argument: str  # what follows it, escapes still unresolved
-    lines: list = field(default_factory=list)  # what follows each "|", or SKIP
+    lines: list = field(default_factory=list)  # what follows each "|" or "|~" (an AnyOrder), or SKIP
 
     def __str__(self):
         return f"{self.place}: {self.kind}> {self.argument}"
@@ -41,7 +41,8 @@ class _Table:
             if text is SKIP:
                 return SKIP
             unused.difference_update(_PLACEHOLDER.findall(text))
-            return _PLACEHOLDER.sub(lambda match: values.get(match[1], match[0]), text)
+            filled = _PLACEHOLDER.sub(lambda match: values.get(match[1], match[0]), text)
+            return AnyOrder(filled) if isinstance(text, AnyOrder) else filled
 
         steps = [
             replace(step, place=place, argument=fill(step.argument), lines=list(map(fill, step.lines)))
@@ -75,6 +76,8 @@ class _Parser:
             self._step.lines.append(SKIP)
         elif (line == "|" or line.startswith("| ")) and self._step:
             self._step.lines.append(line[2:])
+        elif (line == "|~" or line.startswith("|~ ")) and self._step:
+            self._step.lines.append(AnyOrder(line[3:]))
         elif line[0] in " \t" and self._step and not self._step.lines and self._step.kind not in ("", "q"):
             self._step.argument += "\n" + line
         else:
