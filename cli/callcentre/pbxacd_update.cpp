@@ -27,9 +27,7 @@ SqlValue asStrategy(std::string_view typed) {
 
 constexpr Check switchWord{isOnOrOff,
                            "error-pbxacd update 'acdnum' vm 'on/off'\nor pbxacd update 'acdnum' rec 'on/off'\n"};
-constexpr Check knownStrategy{[](std::string_view typed) {
-                                  return isOneOf(typed, {"ringall", "roundrobin"});
-                              },
+constexpr Check knownStrategy{[](std::string_view typed) { return isOneOf(typed, {"ringall", "roundrobin"}); },
                               "error-pbxacd update 'acdnum' strategy 'ringall/roundrobin'\n"};
 
 // The two with a label have replies of their own.

@@ -107,20 +107,14 @@ bool isPaceRatio(std::string_view typed) {
 }
 
 constexpr Check switchWord{isOnOrOff, "error-queue command use: queue update 'id' {option} 'on/off'"};
-constexpr Check transferMode{[](std::string_view typed) {
-                                 return isOneOf(typed, {"ring", "answer"});
-                             },
+constexpr Check transferMode{[](std::string_view typed) { return isOneOf(typed, {"ring", "answer"}); },
                              "error-queue command use: queue update 'id' transfermode 'ring/answer'"};
-constexpr Check nbhMode{[](std::string_view typed) {
-                            return isOneOf(typed, {"hangup", "transfer"});
-                        },
+constexpr Check nbhMode{[](std::string_view typed) { return isOneOf(typed, {"hangup", "transfer"}); },
                         "error-queue command use: queue update 'id' nbhmode 'hangup/transfer'"};
 constexpr Check paceRatio{isPaceRatio, "error-paceratio should be numeric with or without decimal (i.e 00/00.00)"};
 constexpr Check knownStrategy{[](std::string_view typed) { return findWord(strategies, typed) != nullptr; },
                               strategyUsage, Check::onExecution};
-constexpr Check queueType{[](std::string_view typed) {
-                              return isOneOf(typed, {"inbound", "outbound"});
-                          },
+constexpr Check queueType{[](std::string_view typed) { return isOneOf(typed, {"inbound", "outbound"}); },
                           "Invalid value; enter inbound/outbound only", Check::onExecution};
 
 constexpr Option options[] = {

@@ -197,9 +197,7 @@ constexpr TierForm tierForms[] = {
      [](const Words& words) { return words.size() >= 9 && words.is(5, "level") && words.is(7, "position"); },
      "error-useragent command use: useragent update 'name' addqueue 'queue-value' level 'value' position 'value'"},
     {"setqueue", setQueue, "setQueue",
-     [](const Words& words) {
-         return words.size() >= 7 && words.isOneOf(5, {"level", "position"});
-     },
+     [](const Words& words) { return words.size() >= 7 && words.isOneOf(5, {"level", "position"}); },
      "error-useragent command use: useragent update 'name' setqueue 'queue-value' level 'value'\n"
      "error-useragent command use: useragent update 'name' setqueue 'queue-value' position 'value'\n"},
     {"delqueue", delQueue, "delQueue"},

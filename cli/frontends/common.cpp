@@ -17,7 +17,7 @@ void startLogging(std::string_view propertyFile) {
 
 void stopOnSignals(std::initializer_list<int> signals) {
     endProgramsOnNotice(stopNotice());
-    struct sigaction stop {};
+    struct sigaction stop{};
     stop.sa_handler = [](int) { askToStop(); };
     // A system call that can be restarted goes on as if there had been no signal.
     stop.sa_flags = SA_RESTART;

@@ -308,8 +308,7 @@ public:
         el_set(editor, EL_CLIENTDATA, this);
         el_set(editor, EL_EDITOR, "emacs");
         el_wset(editor, EL_HIST, history_w, history_.get());
-        el_set(
-            editor, EL_PROMPT, +[](EditLine* asking) { return of(asking).prompt_.data(); });
+        el_set(editor, EL_PROMPT, +[](EditLine* asking) { return of(asking).prompt_.data(); });
         el_wset(
             editor, EL_GETCFN,
             +[](EditLine* reading, wchar_t* character) { return of(reading).readCharacter(*character); });
@@ -397,8 +396,7 @@ private:
 
     template <unsigned char (Terminal::*action)()>
     void bind(const wchar_t* key, const wchar_t* name) {
-        el_wset(
-            editor_.get(), EL_ADDFN, name, name, +[](EditLine* editor, wint_t) { return (of(editor).*action)(); });
+        el_wset(editor_.get(), EL_ADDFN, name, name, +[](EditLine* editor, wint_t) { return (of(editor).*action)(); });
         el_wset(editor_.get(), EL_BIND, key, name, nullptr);
     }
 

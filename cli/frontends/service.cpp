@@ -57,8 +57,7 @@ std::string localTimeNow() {
 // A failure's message may quote the command: its secrets, and bytes that the database would never take.
 std::string storable(std::string_view message) {
     std::string text = hideSecrets(message);
-    std::ranges::replace_if(
-        text, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '?');
+    std::ranges::replace_if(text, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '?');
     return text;
 }
 

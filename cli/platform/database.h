@@ -38,7 +38,8 @@ public:
     template <std::integral Integer>
     SqlValue(Integer number) : text_(std::to_string(number)) {}
     template <std::integral Flag>
-    requires std::same_as<Flag, bool> SqlValue(Flag flag) : text_(flag ? "true" : "false") {}
+        requires std::same_as<Flag, bool>
+    SqlValue(Flag flag) : text_(flag ? "true" : "false") {}
     template <typename T>
     SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt)) {}
 

@@ -102,7 +102,7 @@ bool fileExists(const std::string& path) {
 }
 
 void replaceFile(const std::string& path, std::string_view content) {
-    struct stat old {};
+    struct stat old{};
     const bool replacing = stat(checked(path), &old) == 0;
     std::string temporaryPath;
     const Descriptor file = createTemporary(path, replacing ? 0600 : 0644, temporaryPath);

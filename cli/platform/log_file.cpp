@@ -36,7 +36,7 @@ void shiftBackups(const LogFile& log) {
 }
 
 void rollOverWhenDue(const LogFile& log) {
-    struct stat status {};
+    struct stat status{};
     const auto due = [&] { return stat(log.path.c_str(), &status) == 0 && isDue(log, status); };
     if (!due()) {
         return;

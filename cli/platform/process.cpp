@@ -194,7 +194,7 @@ Wait collectUntilEnded(pid_t child, Capture& output, Capture& errors, Clock::tim
 class IgnoredSignal {
 public:
     explicit IgnoredSignal(int number) : number_(number) {
-        struct sigaction ignore {};
+        struct sigaction ignore{};
         ignore.sa_handler = SIG_IGN;
         sigaction(number_, &ignore, &previous_);
     }
@@ -204,7 +204,7 @@ public:
 
 private:
     int number_;
-    struct sigaction previous_ {};
+    struct sigaction previous_{};
 };
 
 // The groups of the programs that run just now, for a process that must end at once.

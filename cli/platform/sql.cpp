@@ -132,8 +132,7 @@ void Sql::open(const DatabaseAddress& address) {
         throw ConnectionError(trim(PQerrorMessage(handle.get())));
     }
     // Notices would go to the standard error, among the shell's replies.
-    PQsetNoticeProcessor(
-        handle.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(handle.get(), [](void*, const char*) {}, nullptr);
 }
 
 Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) {

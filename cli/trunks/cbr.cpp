@@ -103,9 +103,8 @@ std::string cliBaseRouting::create(const Words& words) {
     const Failure failure{.log = "Exception at cbradd Error:",
                           .reply = fmt::format("-Err add cbr:{}\n", words[2]),
                           .verbLog = "Exception at create cbr Error:"};
-    return change(failure, [&](Sql& db) {
-        return cbradd(db, {words[2], words[3], words.orEmpty(4), words.orEmpty(5)});
-    });
+    return change(failure,
+                  [&](Sql& db) { return cbradd(db, {words[2], words[3], words.orEmpty(4), words.orEmpty(5)}); });
 }
 
 std::string cliBaseRouting::read(const Words& words) {

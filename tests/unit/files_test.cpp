@@ -28,7 +28,7 @@ TEST(Files, ReplacingKeepsModeAndOwnerAndLeavesReadersTheOldContent) {
 
     EXPECT_EQ(readFile(path), content);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old");
-    struct stat status {};
+    struct stat status{};
     stat(path.c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0660U);
     EXPECT_EQ(status.st_uid, owner);
@@ -66,7 +66,9 @@ TEST(Files, TheDirectoryLockExcludesThreadsAndProcesses) {
             replaceFile(counter, readFile(counter) + 'x');
         }
     };
-    { const std::jthread threads[] = {std::jthread(count), std::jthread(count), std::jthread(count)}; }
+    {
+        const std::jthread threads[] = {std::jthread(count), std::jthread(count), std::jthread(count)};
+    }
     EXPECT_EQ(readFile(counter).size(), 60U);
 
     const DirectoryLock lock(directory.path());

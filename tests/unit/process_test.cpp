@@ -127,11 +127,8 @@ TEST(Process, AfterAStopProgramsRunUntilItsDeadlineAndNoLonger) {
     const auto before = std::chrono::steady_clock::now();
     endProgramsBy(before + 1s);
     EXPECT_EQ(runProgram({"sh", "-c", "sleep 0.1; echo done"}).output, "done\n");
-    EXPECT_THAT(
-        [&] {
-            runProgram({"sleep", "1000"});
-        },
-        failsWith("\"sleep\" was killed, as this process was asked to stop"));
+    EXPECT_THAT([&] { runProgram({"sleep", "1000"}); },
+                failsWith("\"sleep\" was killed, as this process was asked to stop"));
     const auto killed = std::chrono::steady_clock::now() - before;
     EXPECT_GT(killed, 900ms);
     EXPECT_LT(killed, 1500ms);
@@ -152,11 +149,8 @@ TEST(Process, AProgramThatRanOutOfTimeIsNotRunAgainInTheSameCommand) {
         const ProgramCallsOfACommand calls;
         EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
         const auto before = std::chrono::steady_clock::now();
-        EXPECT_THAT(
-            [&] {
-                runProgram({"sleep", "0"});
-            },
-            failsWith("\"sleep\" was not run, as it ran out of time earlier in this command"));
+        EXPECT_THAT([&] { runProgram({"sleep", "0"}); },
+                    failsWith("\"sleep\" was not run, as it ran out of time earlier in this command"));
         EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
         EXPECT_EQ(runProgram({"echo", "other"}).output, "other\n");
         // A program that fails otherwise is run again.
