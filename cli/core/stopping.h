@@ -6,9 +6,11 @@
 // A process that is asked to stop finishes the number at hand, and leaves the rest of a range for another run.
 namespace trelvon {
 
-// A process that is asked to stop ends within 3 s: what it still waits for to finish the number at hand, the programs
-// that it starts and the locks that it waits for, ends within this time of the stop, all of it together.
-inline constexpr std::chrono::milliseconds stopGrace{2000};
+// A process that is asked to stop ends within this time of the stop, whatever is left.
+inline constexpr std::chrono::seconds stopLimit{3};
+// What it still waits for to finish the number at hand, the programs that it starts and the locks that it waits for,
+// ends within this time of the stop, all of it together; the rest of the limit is for ending the process.
+inline constexpr std::chrono::milliseconds stopGrace = stopLimit - std::chrono::seconds(1);
 
 // Safe in a signal handler.
 void askToStop() noexcept;

@@ -81,7 +81,7 @@ void endAfterCommand(int number) {
     if (signalAfterCommand == 0) {
         signalAfterCommand = number;
         askToStop();
-        alarm(static_cast<unsigned int>(LineEditor::CommandRun::finishingTime.count()));
+        alarm(static_cast<unsigned int>(stopLimit.count()));
     }
 }
 

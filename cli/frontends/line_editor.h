@@ -29,11 +29,9 @@ public:
 
     // Lives while a command runs. SIGTERM and SIGHUP then ask the process to stop, which kills the programs that the
     // command waits for, so that it can still take back what it has begun; the process ends as the command does, or
-    // at the latest `finishingTime` after the signal.
+    // at the latest `stopLimit` after the signal.
     class CommandRun {
     public:
-        static constexpr std::chrono::seconds finishingTime{3};
-
         explicit CommandRun(LineEditor& editor);
         ~CommandRun();
         CommandRun(const CommandRun&) = delete;
