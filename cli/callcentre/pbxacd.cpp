@@ -7,6 +7,7 @@
 #include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "core/working_hours.h"
+#include "extension/kinds.h"
 
 namespace trelvon {
 namespace {
@@ -64,7 +65,11 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
     // The file is a working SIP login, so it comes last and does not outlive a commit that failed, unless the commit
     // had landed all the same or that cannot be known.
     writeDirectoryFile(number, domain);
-    commitNewNumber(claim, db, number, [&] { removeDirectoryFile(number); });
+    commitNewNumber(claim, db, number, {.type = "pbxacd"}, [&](const StoredNumber& now) {
+        if (!heldBy(now).file) {
+            removeDirectoryFile(number);
+        }
+    });
     return fmt::format("pbxacd = {} created\n", number);
 }
 

@@ -3,24 +3,44 @@
 #include "core/app_config.h"
 #include "core/failure.h"
 #include "core/numbering.h"
+#include "platform/text.h"
 
 namespace trelvon {
+namespace {
 
-std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work, MadeAgain how) {
+template <typename Lock>
+bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& work, MadeAgain how) {
+    // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
+    db.execute("SET lock_timeout = '15s'");
+    const Lock lock(db, key);
+    if (how == MadeAgain::outsideTransaction) {
+        return work(db);
+    }
+    Transaction transaction(db);
+    const bool result = work(db);
+    transaction.commit();
+    return result;
+}
+
+bool isMade(const StoredNumber& now, const StoredNumber& made) {
+    return now.type && equalsIgnoreCase(*now.type, made.type.value_or("")) &&
+           equalsIgnoreCase(now.subtype, made.subtype);
+}
+
+}  // namespace
+
+std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,
+                                   MadeAgain how) {
     try {
-        Sql db = appConfig::getInstance().getDbConnection();
-        // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
-        db.execute("SET lock_timeout = '15s'");
-        if (how == MadeAgain::outsideTransaction) {
-            const NumberLock lock(db, number);
-            return work(db);
+        const appConfig& config = appConfig::getInstance();
+        if (lock == LockOf::login) {
+            Sql users = config.getusersConnection();
+            return runUnder<LoginLock>(users, key, work, how);
         }
-        NumberTransaction change(db, number);
-        const bool result = work(db);
-        change.commit();
-        return result;
+        Sql db = config.getDbConnection();
+        return runUnder<NumberLock>(db, key, work, how);
     } catch (const std::exception& error) {
-        objlog.error("What the lost commit of {} left cannot be known: {}", number, kindAndMessage(error));
+        objlog.error("What the lost connection left of {} cannot be known: {}", key, kindAndMessage(error));
         return std::nullopt;
     }
 }
@@ -36,9 +56,9 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
         }
         objlog.error("The change of {} lost its commit ({}); it is made again on a new connection", number,
                      error.what());
-        const std::optional<bool> madeAgain = afterLostCommit(number, change, how);
+        const std::optional<bool> madeAgain = underLockAgain(LockOf::number, number, change, how);
         if (madeAgain == false) {
-            objlog.error("{} has nothing left to change again", number);
+            objlog.error("{} is not changed again: it is gone, or another command has changed it meanwhile", number);
         }
         if (madeAgain != true) {
             throw;
@@ -46,23 +66,70 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
     }
 }
 
-std::optional<bool> isStoredAfterLostCommit(std::string_view number) {
-    return afterLostCommit(number, [&](Sql& db) { return kindOf(db, number).has_value(); });
+void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {
+    commitOrMakeAgain(transaction, db, number, [&](Sql& again) {
+        const std::optional<std::string> now = change.read(again);
+        if (now == change.written) {
+            return true;
+        }
+        return now == change.found && change.writeAgain(again);
+    });
 }
 
-void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number,
-                     const std::function<void()>& takeBack) {
+StoredNumber storedNumber(Sql& db, std::string_view number) {
+    const Rows rows = db.query(
+        "SELECT extension_type, extension_subtype, remoteusertype FROM pbx.extensions WHERE extension = $1", number);
+    if (rows.empty()) {
+        return {};
+    }
+    return {.type = rows.back().text("extension_type"),
+            .subtype = rows.back().text("extension_subtype"),
+            .remoteUserType = rows.back().text("remoteusertype")};
+}
+
+void takeBackNewNumber(Sql& db, std::string_view number, const TakeBack& takeBack) {
+    if (!db.isLost()) {
+        // The number's transaction still holds the lock, and its rows are not committed.
+        takeBack(StoredNumber{});
+        return;
+    }
+    const auto takeBackAsItIs = [&](Sql& again) {
+        takeBack(storedNumber(again, number));
+        return true;
+    };
+    if (!underLockAgain(LockOf::number, number, takeBackAsItIs, MadeAgain::outsideTransaction)) {
+        objlog.error("What {} made beside the main database stays, as its lock cannot be had again", number);
+    }
+}
+
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const StoredNumber& made,
+                     const TakeBack& takeBack) {
     try {
         transaction.commit();
     } catch (const std::exception& error) {
-        // On a working connection the server has refused the commit, and nothing of it landed.
-        const std::optional<bool> stored = db.isLost() ? isStoredAfterLostCommit(number) : false;
-        if (stored == true) {
-            objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
-            return;
-        }
-        if (stored == false) {
-            takeBack();
+        // Lost or refused, the commit has ended the transaction and let go of the number's lock. On a working
+        // connection nothing of it landed; with a lost one, only a row of this number's kind shows that it did.
+        const bool lost = db.isLost();
+        bool landed = false;
+        const auto takeBackUnlessMade = [&](Sql& again) {
+            const StoredNumber now = storedNumber(again, number);
+            landed = lost && isMade(now, made);
+            if (!landed) {
+                if (now.type) {
+                    objlog.error(
+                        "{} was made as {} by another command; what this create made stays only where that "
+                        "holds it",
+                        number, *now.type);
+                }
+                takeBack(now);
+            }
+            return true;
+        };
+        if (underLockAgain(LockOf::number, number, takeBackUnlessMade, MadeAgain::outsideTransaction)) {
+            if (landed) {
+                objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
+                return;
+            }
         } else {
             objlog.error(
                 "Whether {} was made cannot be known: what it has outside the main database stays as it is, "

@@ -2,41 +2,82 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/sql.h"
 
-// A commit that fails with its connection may have landed all the same: the server can have committed before the
-// connection broke, and only its answer be lost. What was changed outside the main database must then stay, or go,
-// with what the main database in fact holds.
+// A number's lock, and a login's, lives in the database session that took it. When the connection is lost, the server
+// ends the session and lets go of the lock, while the command may still have work on what it guarded: a take-back, a
+// make-again, a look-up. Another command may have changed it meanwhile. So that work is done here, in one way: on a
+// new connection, under the lock taken again, after reading there what the number or login now is, and only as far as
+// it is still as the command left it or found it. What another command made meanwhile stays, and the outcome is that
+// of the two commands one after the other.
 namespace trelvon {
 
-// How a change is made again after a lost commit: in the number's transaction, or, for a change that runs programs,
-// which can take longer than the server lets a transaction idle, under the number's lock outside any transaction, in
-// the transactions that the change makes itself.
+// Whose lock the lost connection held: a number's, in the main database, or a login's, in the users database.
+enum class LockOf { number, login };
+
+// How the work runs under the lock: in a transaction, or, for work that runs programs, which can take longer than the
+// server lets a transaction idle, outside any, in the transactions that the work makes itself.
 enum class MadeAgain { inTransaction, outsideTransaction };
 
-// Runs the work in the number's transaction on a new connection to the main database, and commits. The number's lock
-// is held by the lost transaction until the server has ended it, so the work sees that transaction committed or rolled
-// back, never still running. The work's result; nothing, with a log line, when the main database cannot be reached or
-// the work fails. Outside a transaction, the work's first step must be a statement: it fails when the lock does.
-std::optional<bool> afterLostCommit(std::string_view number, const std::function<bool(Sql&)>& work,
-                                    MadeAgain how = MadeAgain::inTransaction);
+// Runs the work on a new connection, under the key's lock taken again. The lost session holds the lock until the
+// server has ended it, so the work sees what it left committed or rolled back, never still running. The work's first
+// step is a statement that reads what the key now is: it fails when the lock could not be had. The work's result;
+// nothing, with a log line, when the database cannot be reached, the lock cannot be had, or the work fails.
+std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,
+                                   MadeAgain how = MadeAgain::inTransaction);
 
 // Commits the transaction of a change to the number whose other stores hold the change already. When the commit is
-// lost with its connection, whether it landed or not, the change is made again on a new connection, so that the main
-// database ends as the other stores are. Throws the commit's error when the server refused the commit on a working
-// connection, when the main database cannot be reached again, and when the change finds nothing to change there.
+// lost with its connection, whether it landed or not, the change is made again under the number's lock, so that the
+// main database ends as the other stores are. The change reads the number there and is false when it leaves it: when
+// the number is gone, or another command has changed it meanwhile. Throws the commit's error when the server refused
+// the commit on a working connection, when the main database cannot be reached again, and when the change is false.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
                        const std::function<bool(Sql&)>& change, MadeAgain how = MadeAgain::inTransaction);
 
-// Whether the number has its row, once its lost transaction has ended; nothing when that cannot be known.
-std::optional<bool> isStoredAfterLostCommit(std::string_view number);
+// A change of one value of a number, written to the main database and to another store (a file, a mailbox, a unit).
+struct ValueChange {
+    // The value as the main database holds it; nothing when the number is gone.
+    std::function<std::optional<std::string>(Sql&)> read;
+    // The value that the command found, and the one that it writes.
+    std::string found;
+    std::string written;
+    // The whole change again, in every store: false when there is nothing to change.
+    std::function<bool(Sql&)> writeAgain;
+};
 
-// Commits the transaction that makes a new number whose other stores hold it already. When the commit fails and the
-// row is known not to be there, takeBack takes back what the other stores hold. When the commit is lost and what it
-// left cannot be known, they stay as they are, as they would after a kill just before the commit, so that the same
-// create run again finishes the number or finds it whole. Throws the commit's error unless it had landed.
-void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const std::function<void()>& takeBack);
+// The same for a change of one value. Under the lock, a value that is the command's own shows that the commit landed;
+// the value that the command found, that it did not, and the whole change is written again; any other value is a later
+// command's, and stays: the commit's error is thrown.
+void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change);
+
+// What stands in a number's row once the lock is taken again, for a command that made or removed it.
+struct StoredNumber {
+    // Nothing when the number has no row.
+    std::optional<std::string> type;
+    std::string subtype;
+    std::string remoteUserType;
+};
+
+// Reads the number's row, under its lock.
+StoredNumber storedNumber(Sql& db, std::string_view number);
+
+// What a create that failed takes back, given what the number now is: all that it made beside the main database, when
+// the number has no row; what the kind now stored does not hold, when another command made it meanwhile.
+using TakeBack = std::function<void(const StoredNumber& now)>;
+
+// Takes back a new number that failed before its commit. Its transaction holds the number's lock, unless its
+// connection was lost: then the take-back waits for the lock on a new connection, and reads the number again.
+void takeBackNewNumber(Sql& db, std::string_view number, const TakeBack& takeBack);
+
+// Commits the transaction that makes a new number, whose other stores hold it already; `made` is its row's type and
+// subtype. When the commit fails, the number is read again under its lock: a row of that type and subtype counts as the
+// commit landed, and all stays; otherwise takeBack takes back what the number as it now is does not hold. When what
+// the commit left cannot be known, all stays as a kill just before the commit leaves it, so that the same create run
+// again finishes the number or finds it whole. Throws the commit's error unless it had landed.
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const StoredNumber& made,
+                     const TakeBack& takeBack);
 
 }  // namespace trelvon

@@ -57,6 +57,13 @@ public:
     NumberLock(Sql& db, std::string_view number) : KeyLock(db, "pbx.extensions", number) {}
 };
 
+// The lock of a login of the users database, for a change of its agent role, which the switch's agents and tiers
+// follow.
+class LoginLock : public KeyLock {
+public:
+    LoginLock(Sql& users, std::string_view login) : KeyLock(users, "m_user", login) {}
+};
+
 // The lock of a DID value, from the check that no number holds it to the write that gives it to one. Taken after the
 // number's lock, never before, so that two writers cannot wait for each other.
 class DidLock : public KeyLock {

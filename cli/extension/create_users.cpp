@@ -22,19 +22,24 @@ std::string noSipDomain() {
 // any moment so leaves either a whole number or none of its rows, and the same command run again makes it whole, as it
 // writes the file again and resets what the number has elsewhere. A file without a row would be a login that no command
 // deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
-// rollback takes back the rows of other databases or the proxy's subscriber. A commit that fails with its connection
-// may have landed, so the number is looked up on a new connection first: when its row is there, the number is whole
-// and stays. When that cannot be known, all stays as a kill before the commit leaves it, for the same command to
-// finish. False when `storeRows` inserted no row.
+// rollback takes back the rows of other databases or the proxy's subscriber. Once the lock may be gone with a lost
+// connection or a failed commit, the number is read again under it: what another command made meanwhile keeps all
+// that its kind holds, and a row of this create's kind after a lost commit is its own, landed. When that cannot be
+// known, all stays as a kill before the commit leaves it, for the same command to finish. False when `storeRows`
+// inserted no row.
 bool storeUser(
-    Sql& db, std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
-    const std::function<bool()>& storeRows, const std::function<void()>& takeBackElsewhere = [] {}) {
-    const auto takeBack = [&] {
+    Sql& db, std::string_view number, NumberClaim& claim, const StoredNumber& made, const std::optional<xmlFile>& file,
+    const std::function<bool()>& storeRows,
+    const std::function<void(const Belongings& kept)>& takeBackElsewhere = [](const Belongings&) {}) {
+    const TakeBack takeBack = [&](const StoredNumber& now) {
+        const Belongings kept = heldBy(now);
         attempt({.log = "Exception at takeBack Error: "}, [&] {
-            takeBackElsewhere();
+            takeBackElsewhere(kept);
             return "";
         });
-        return file && removeDirectoryFile(file->extNum);
+        if (file && !kept.file) {
+            removeDirectoryFile(file->extNum);
+        }
     };
     if (file) {
         file->createExtXml();
@@ -43,14 +48,14 @@ bool storeUser(
     try {
         inserted = storeRows();
     } catch (const std::exception&) {
-        takeBack();
+        takeBackNewNumber(db, number, takeBack);
         throw;
     }
     if (!inserted) {
-        takeBack();
+        takeBackNewNumber(db, number, takeBack);
         return false;
     }
-    commitNewNumber(claim, db, number, takeBack);
+    commitNewNumber(claim, db, number, made, takeBack);
     return true;
 }
 
@@ -120,16 +125,22 @@ std::optional<xmlFile> phoneFile(Creation& creation, const std::string& number, 
                    .userContext = creation.kind.word == "siptrunk" ? "siptrunk" : "default"};
 }
 
+// The type and subtype of a new phone's row.
+StoredNumber phoneRow(Creation& creation) {
+    const Kind& kind = creation.kind;
+    return {.type = std::string(kind.is(Kind::createdAsTyped) ? creation.typeWord() : kind.storedType()),
+            .subtype = std::string(kind.is(Kind::subtype) ? kind.word : "")};
+}
+
 std::int64_t insertPhone(Creation& creation, const std::string& number, const std::string& password,
                          const std::optional<xmlFile>& file) {
-    const Kind& kind = creation.kind;
+    const StoredNumber row = phoneRow(creation);
     return creation.db.execute(
         "INSERT INTO pbx.extensions (extension, password, sip_password, vm_password, extension_type,"
         " extension_subtype, callcontext, extension_ip, extension_port)"
         " VALUES ($1, pbx.fn_converttexttomd5($2), $3, $4, $5, $6, $7, '', '')",
-        number, number + creation.config.getDefaultpin(), encryptContains(password), number,
-        kind.is(Kind::createdAsTyped) ? creation.typeWord() : kind.storedType(),
-        kind.is(Kind::subtype) ? kind.word : "", file ? file->userContext : "");
+        number, number + creation.config.getDefaultpin(), encryptContains(password), number, *row.type, row.subtype,
+        file ? file->userContext : "");
 }
 
 void resetMailbox(Creation& creation, std::string_view number) {
@@ -147,14 +158,16 @@ std::string makePhone(Creation& creation, const std::string& number) {
     const std::string password = creation.sipPassword();
     const std::optional<xmlFile> file = phoneFile(creation, number, password);
     bool hasMailbox = false;
-    const auto takeBackElsewhere = [&] {
-        subscriber.takeBack();
-        if (hasMailbox) {
+    const auto takeBackElsewhere = [&](const Belongings& kept) {
+        if (!kept.subscriber) {
+            subscriber.takeBack();
+        }
+        if (hasMailbox && !kept.mailbox) {
             removeMailbox(creation.apps, number);
         }
     };
     const bool stored = storeUser(
-        creation.db, number, claim, file,
+        creation.db, number, claim, phoneRow(creation), file,
         [&] {
             if (insertPhone(creation, number, password, file) == 0) {
                 return false;
@@ -205,7 +218,7 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
     const bool stored = storeUser(
-        db, number, claim, file,
+        db, number, claim, {.type = "agent"}, file,
         [&] {
             const bool inserted =
                 db.execute(
@@ -218,7 +231,11 @@ std::string makeAgent(Creation& creation, const std::string& number) {
             }
             return inserted;
         },
-        [&] { subscriber.takeBack(); });
+        [&](const Belongings& kept) {
+            if (!kept.subscriber) {
+                subscriber.takeBack();
+            }
+        });
     return fmt::format("{}: extension {} type:agent created\n", stored ? "Sucess" : "Fail", number);
 }
 
@@ -252,16 +269,17 @@ std::string makeRemoteUser(Creation& creation, const std::string& number, std::s
         "INSERT INTO pbx.extensions (extension, extension_type, data, remoteuserip, password, sip_password,"
         " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
         {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
-    const bool stored =
-        storeUser(db, number, claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
-            const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "",
-                                             accessPassword, enciphered, number) > 0;
-            if (inserted) {
-                resetRoutingRow(db, number);
-                resetServices(db, number);
-            }
-            return inserted;
-        });
+    const bool stored = storeUser(db, number, claim, {.type = "remoteuser"},
+                                  isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
+                                      const bool inserted =
+                                          db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "",
+                                                     accessPassword, enciphered, number) > 0;
+                                      if (inserted) {
+                                          resetRoutingRow(db, number);
+                                          resetServices(db, number);
+                                      }
+                                      return inserted;
+                                  });
     return fmt::format("{}: extension {} type:remoteuser at {} created\n", stored ? "Sucess" : "Fail", number,
                        words[4]);
 }

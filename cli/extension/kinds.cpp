@@ -110,4 +110,18 @@ std::vector<std::string> listWithoutDashes(const Numbers& numbers) {
     return numbers.pieces();
 }
 
+Belongings heldBy(const StoredNumber& now) {
+    if (!now.type) {
+        return {};
+    }
+    if (equalsIgnoreCase(*now.type, "pbxacd")) {
+        return {.file = true};
+    }
+    const Kind* kind = kindStoredAs(*now.type);
+    Belongings held = kind ? kind->owns : Belongings{};
+    // A remote user has a directory file only as a unit's.
+    held.file &= !equalsIgnoreCase(*now.type, "remoteuser") || equalsIgnoreCase(now.remoteUserType, "qlv");
+    return held;
+}
+
 }  // namespace trelvon

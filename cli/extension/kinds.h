@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/keyed_table.h"
+#include "core/lost_commits.h"
 #include "core/numbers.h"
 
 // The type words of `extension create` and `extension delete`.
@@ -48,6 +49,9 @@ struct Kind {
 // Both disregard case; null when there is none.
 const Kind* kindNamed(std::string_view typeWord);
 const Kind* kindStoredAs(std::string_view storedType);
+
+// What a number holds beside its rows, by what its row says; nothing when it has none.
+Belongings heldBy(const StoredNumber& now);
 
 // "Global-Directory" for gd and "Emergency-Directory" for ed; in any other case the word itself.
 std::string directoryName(std::string_view typeWord);

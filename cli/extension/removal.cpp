@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/cipher.h"
 #include "core/directory_files.h"
 #include "core/kit.h"
 #include "core/lost_commits.h"
@@ -47,15 +48,15 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns) {
 }
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
+    removedMailbox_.clear();
     if (owns.mailbox) {
         try {
-            removeMailbox(apps_, number);
+            removedMailbox_ = removeMailbox(apps_, number);
         } catch (const std::exception&) {
             putFileBack(number);
             throw;
         }
     }
-    removedFile_.reset();
     if (owns.subscriber && isImsSubtype(subtype)) {
         deletevolteExtenstion(hss_, number);
     }
@@ -65,9 +66,12 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
     }
 }
 
-void Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
-                     const Belongings& owns, std::string_view subtype) {
-    const auto removeAgain = [&](Sql& db) { return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype); };
+bool Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
+                     const Belongings& owns, std::string_view subtype, const std::function<bool(Sql&)>& stillTaken) {
+    bool stays = false;
+    const auto removeAgain = [&](Sql& db) {
+        return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype, stillTaken, stays);
+    };
     try {
         commitOrMakeAgain(removal, *db_, number, removeAgain, MadeAgain::outsideTransaction);
     } catch (const std::exception&) {
@@ -75,18 +79,25 @@ void Removal::commit(NumberTransaction& removal, std::string_view number, std::s
         throw;
     }
     replaceLostConnection();
+    return !stays;
 }
 
 // Once the lost transaction has ended, its rows are back if the commit did not land, and another command may have
 // changed the number meanwhile: written its file again, or its IMS subscriber. So the removal is made again whole, in
 // the same order, as if it came after that command. The proxy's subscriber may take longer than the server lets a
 // transaction idle, so only the rows go in a transaction. A number that another command has made of another kind
-// keeps what it has.
+// keeps what it has, and one that it has taken out of this command's reach stays, as if that command came first.
 bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
-                                         const Belongings& owns, std::string_view subtype) {
-    const Rows stored =
-        db.query("SELECT extension_type, extension_subtype FROM pbx.extensions WHERE extension = $1", number);
+                                         const Belongings& owns, std::string_view subtype,
+                                         const std::function<bool(Sql&)>& stillTaken, bool& stays) {
+    const Rows stored = db.query(
+        "SELECT extension_type, extension_subtype, sip_password FROM pbx.extensions WHERE extension = $1", number);
     if (!stored.empty() && stored.front().text("extension_type") != storedKind) {
+        return true;
+    }
+    if (!stored.empty() && stillTaken && !stillTaken(db)) {
+        stays = true;
+        putBackElsewhere(stored.front(), number, owns);
         return true;
     }
     const std::string subtypeNow = stored.empty() ? "" : stored.front().text("extension_subtype");
@@ -99,6 +110,31 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
     removeRecordsOn(db, number, owns);
     rows.commit();
     return true;
+}
+
+// What removeFile and removeElsewhere removed goes back, where nothing has taken its place: the file, the mailbox,
+// and the proxy's subscriber, with the password of its row. Failures are only logged.
+void Removal::putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns) {
+    objlog.error(
+        "{} was changed by another command while its removal was lost; it stays, and gets back what the "
+        "removal took",
+        number);
+    attempt({.log = fmt::format("What the removal of {} took cannot all be put back: ", number)}, [&] {
+        if (!hasDirectoryFile(number)) {
+            putFileBack(number);
+        }
+        if (!removedMailbox_.empty() && !apps_.exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
+            for (const Row& mailbox : removedMailbox_) {
+                apps_.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)",
+                              mailbox.text("username"), mailbox.text("domain"), mailbox.text("password"));
+            }
+        }
+        if (owns.subscriber && config_.getVoipGateway()) {
+            const std::string password = decryptContains(row.text("sip_password"));
+            createKamailioExt(number, password.empty() ? config_.getDefaultpin() : password);
+        }
+        return "";
+    });
 }
 
 void Removal::replaceLostConnection() {
@@ -182,10 +218,20 @@ bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& 
         return false;
     }
     const std::string subtype = deleted.front().text("extension_subtype");
+    // Under the lock taken again after a lost commit, the sweep asks its condition again.
+    const SqlText meetsCondition = SqlText::compose("SELECT 1 FROM pbx.extensions WHERE extension = {} AND ({})",
+                                                    {sweep.parameter ? SqlText("$2") : SqlText("$1"), sweep.condition});
+    const auto stillTaken = [&](Sql& again) {
+        return sweep.parameter ? again.exists(meetsCondition, *sweep.parameter, number)
+                               : again.exists(meetsCondition, number);
+    };
+    bool stays = false;
     return removed([&] {
-        removal.removeElsewhere(number, owns, subtype);
-        removal.commit(change, number, deleted.front().text("extension_type"), owns, subtype);
-    });
+               removal.removeElsewhere(number, owns, subtype);
+               stays =
+                   !removal.commit(change, number, deleted.front().text("extension_type"), owns, subtype, stillTaken);
+           }) &&
+           !stays;
 }
 
 }  // namespace
@@ -217,8 +263,8 @@ void releaseAgentQueue(Sql& db, std::string_view number) {
     db.execute("UPDATE pbx.m_agentqueue SET agent = '' WHERE agent = $1", number);
 }
 
-void removeMailbox(Sql& apps, std::string_view number) {
-    apps.execute("DELETE FROM voicemail_prefs WHERE username = $1", number);
+Rows removeMailbox(Sql& apps, std::string_view number) {
+    return apps.query("DELETE FROM voicemail_prefs WHERE username = $1 RETURNING username, domain, password", number);
 }
 
 }  // namespace trelvon

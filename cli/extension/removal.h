@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,14 +30,18 @@ public:
     // the file back and is thrown; then its subscribers, whose failures are only logged.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
-    // at the commit, the number is removed again whole on a new connection, under the number's lock: its row of the
-    // stored kind and its records, which are gone already if the commit landed, and all that removeFile and
-    // removeElsewhere remove, which a command meanwhile may have made again. Another new connection serves the rest of
-    // the command, also when this one fails.
-    // Thrown when the main database cannot be reached, or refuses the commit on a working connection, and when the
-    // removal made again fails.
-    void commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
-                const Belongings& owns, std::string_view subtype);
+    // at the commit, the number is read again on a new connection, under its lock taken again. Still of the stored
+    // kind, and still taken by the command (`stillTaken`, when the command takes numbers by a condition), or gone,
+    // it is removed again whole: its row and its records, which are gone already if the commit landed, and all that
+    // removeFile and removeElsewhere remove, which a command meanwhile may have made again. A number that another
+    // command has made of another kind meanwhile keeps what it has; one that another command has changed so that this
+    // one no longer takes it gets back what this one removed beside its rows. Another new connection serves the rest
+    // of the command, also when this one fails.
+    // False when the number stays, as another command changed it. Thrown when the main database cannot be reached, or
+    // refuses the commit on a working connection, and when the removal made again fails.
+    bool commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
+                const Belongings& owns, std::string_view subtype,
+                const std::function<bool(Sql&)>& stillTaken = nullptr);
 
     // The IMS subscriber of a number that has no row any more, if it has one. Failures are only logged.
     void removeLeftImsSubscriber(std::string_view number);
@@ -46,8 +51,10 @@ public:
 
 private:
     void putFileBack(std::string_view number);
+    void putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns);
     bool removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
-                                    const Belongings& owns, std::string_view subtype);
+                                    const Belongings& owns, std::string_view subtype,
+                                    const std::function<bool(Sql&)>& stillTaken, bool& stays);
     void replaceLostConnection();
 
     const appConfig& config_ = appConfig::getInstance();
@@ -57,9 +64,11 @@ private:
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
-    // The number whose file removeFile removed last, and the file's content.
+    // The number whose file removeFile removed last, and the file's content; and its mailbox, as removeElsewhere
+    // removed it, for a number that gets them back.
     std::string removedFileOf_;
     std::optional<std::string> removedFile_;
+    Rows removedMailbox_;
 };
 
 // A sweep over numbers of any kinds: those whose row of pbx.extensions meets the condition. The condition is
@@ -90,6 +99,7 @@ struct SweepOutcome {
 SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
-void removeMailbox(Sql& apps, std::string_view number);
+// The mailbox's rows, as they were.
+Rows removeMailbox(Sql& apps, std::string_view number);
 
 }  // namespace trelvon

@@ -25,11 +25,18 @@ bool hasFileOfOtherForm(const Row& row) {
 bool setColumnAndVariable(Sql& db, const std::string& number, SqlText column, std::string_view variable,
                           std::string_view value) {
     Transaction transaction(db);
-    if (!extensions.set(db, number, column, value) || !updateGeneralXmlFile(number, variable, value)) {
+    const std::optional<std::string> found = extensions.get(db, number, column);
+    const auto setBoth = [&](Sql& on) {
+        return extensions.set(on, number, column, value) && updateGeneralXmlFile(number, variable, value);
+    };
+    if (!setBoth(db)) {
         return false;
     }
     commitOrMakeAgain(transaction, db, number,
-                      [&](Sql& again) { return extensions.set(again, number, column, value); });
+                      {.read = [&](Sql& again) { return extensions.get(again, number, column); },
+                       .found = found.value_or(""),
+                       .written = std::string(value),
+                       .writeAgain = setBoth});
     return true;
 }
 
@@ -75,15 +82,23 @@ std::string extensionCollaboration(Update& update, const std::string& number) {
                    "'phone','fax','emergencyphone','ocgroup','dispatcher','siptrunk','agent'\n";
         }
         const bool collaborates = isOn(update.value());
+        const auto setBoth = [&](Sql& db) {
+            const Rows rows = db.query("UPDATE pbx.extensions SET collaboration = $1 WHERE extension = $2 RETURNING *",
+                                       collaborates, number);
+            if (!rows.empty()) {
+                writeFileFromRow(rows.back(), update.domain());
+            }
+            return !rows.empty();
+        };
+        const auto read = [&](Sql& db) { return extensions.get(db, number, "collaboration"); };
         Transaction transaction(update.db);
-        const Rows rows = update.db.query(
-            "UPDATE pbx.extensions SET collaboration = $1 WHERE extension = $2 RETURNING *", collaborates, number);
-        if (rows.empty()) {
+        const std::optional<std::string> found = read(update.db);
+        if (!setBoth(update.db)) {
             return "Not able to process extension collaborate command\n";
         }
-        writeFileFromRow(rows.back(), update.domain());
-        commitOrMakeAgain(transaction, update.db, number,
-                          [&](Sql& db) { return extensions.set(db, number, "collaboration", collaborates); });
+        commitOrMakeAgain(
+            transaction, update.db, number,
+            {.read = read, .found = found.value_or(""), .written = collaborates ? "t" : "f", .writeAgain = setBoth});
         objlog.debug("extension db updated successfully for collaboration");
         return fmt::format("Extension: {} collaboration: {}\n", number, update.value());
     });

@@ -36,13 +36,24 @@ bool setMailboxPassword(Update& update, const std::string& number, const std::st
         update.mainHasMailboxes = update.db.exists("SELECT 1 WHERE to_regclass('voicemail_prefs') IS NOT NULL");
     }
     const bool hasMailboxes = *update.mainHasMailboxes;
+    const std::optional<std::string> found = tables::extensions.get(update.db, number, "vm_password");
     if (!storeMailboxPassword(update.db, number, trimmed, hasMailboxes)) {
         return false;
     }
     // The apps database's mailbox changes once nothing but the commit is left to fail.
     update.apps.execute(setInMailbox, trimmed, number);
     commitOrMakeAgain(transaction, update.db, number,
-                      [&](Sql& db) { return storeMailboxPassword(db, number, trimmed, hasMailboxes); });
+                      {.read = [&](Sql& db) { return tables::extensions.get(db, number, "vm_password"); },
+                       .found = found.value_or(""),
+                       .written = number + trimmed,
+                       .writeAgain =
+                           [&](Sql& db) {
+                               if (!storeMailboxPassword(db, number, trimmed, hasMailboxes)) {
+                                   return false;
+                               }
+                               update.apps.execute(setInMailbox, trimmed, number);
+                               return true;
+                           }});
     return true;
 }
 
@@ -51,15 +62,33 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     constexpr KeyedTable localUsers{"pbx.extensions", "extension", "extension_type IS DISTINCT FROM 'remoteuser'"};
     const std::string enciphered = encryptContains(password);
     Transaction transaction(update.db);
+    const std::optional<std::string> found = localUsers.get(update.db, number, "sip_password");
     const bool stored = localUsers.set(update.db, number, "sip_password", enciphered);
     const bool hasFile = hasDirectoryFile(number);
-    if (hasFile && !updateSipPassword(number, password, update.domain())) {
-        throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
-    }
+    const auto rewriteFile = [&] {
+        if (hasFile && !updateSipPassword(number, password, update.domain())) {
+            throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
+        }
+    };
+    rewriteFile();
     update.needsReload |= hasFile;
+    if (!stored) {
+        transaction.commit();
+        return hasFile;
+    }
     commitOrMakeAgain(transaction, update.db, number,
-                      [&](Sql& db) { return !stored || localUsers.set(db, number, "sip_password", enciphered); });
-    return stored || hasFile;
+                      {.read = [&](Sql& db) { return localUsers.get(db, number, "sip_password"); },
+                       .found = found.value_or(""),
+                       .written = enciphered,
+                       .writeAgain =
+                           [&](Sql& db) {
+                               if (!localUsers.set(db, number, "sip_password", enciphered)) {
+                                   return false;
+                               }
+                               rewriteFile();
+                               return true;
+                           }});
+    return true;
 }
 
 // An IVR, a conference number or a remote user, among others, has no subscriber whose password the proxy could change.

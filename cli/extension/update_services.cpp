@@ -127,6 +127,18 @@ std::optional<std::string> forwardToUnit(Update& update, std::string_view number
     return QLVOperation{address, "", "", command}.qlvCmdExecutor();
 }
 
+// The number's service codes with their targets, as one text; nothing when the number is gone.
+std::optional<std::string> serviceCodesOf(Sql& db, std::string_view number) {
+    if (!tables::extensions.has(db, number)) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> codes = db.column(
+        "SELECT service_code || ':' || coalesce(data, '') FROM pbx.extensions_services WHERE extension = $1"
+        " ORDER BY 1",
+        number);
+    return join(codes, ",");
+}
+
 std::string switchService(Update& update, const std::string& number, const ServiceOption& option) {
     const Words& words = update.words;
     const std::size_t serviceWord = option.operand == Operand::dialClass ? 4 : 3;
@@ -139,18 +151,32 @@ std::string switchService(Update& update, const std::string& number, const Servi
     if (!unitOutput) {
         return failed;
     }
+    std::optional<std::string> found;
+    try {
+        found = unitTold ? serviceCodesOf(update.db, number) : std::nullopt;
+    } catch (const std::exception&) {
+        // The change below meets the same failure, and answers it.
+    }
     const std::string reply = updateServices(update.db, number, service, value, *unitOutput);
     if (!unitTold || reply != failed || !update.db.isLost()) {
         return reply;
     }
-    // The unit has the change already. What the lost connection took, landed or not, is made again on a new one.
+    // The unit has the change already. What the lost connection took, landed or not, is made again on a new one,
+    // unless another command has changed the number's services meanwhile.
     objlog.error("The services of {} lost their connection after the unit's change; they are changed again", number);
     std::string again;
     const auto changeAgain = [&](Sql& db) {
+        const std::optional<std::string> now = serviceCodesOf(db, number);
+        // Codes that are not as this command found them are as it left them only if the change, made again, leaves
+        // them as they are; the trial is taken back otherwise.
+        std::optional<Transaction> trial;
+        if (now != found) {
+            trial.emplace(db);
+        }
         again = updateServices(db, number, service, value, *unitOutput);
-        return again != failed;
+        return again != failed && (!trial || serviceCodesOf(db, number) == now);
     };
-    return afterLostCommit(number, changeAgain) == true ? again : reply;
+    return underLockAgain(LockOf::number, number, changeAgain) == true ? again : reply;
 }
 
 }  // namespace

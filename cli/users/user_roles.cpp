@@ -1,6 +1,8 @@
 #include "users/user_roles.h"
 
 #include "core/agents.h"
+#include "core/lost_commits.h"
+#include "core/numbering.h"
 #include "users/accounts.h"
 
 namespace trelvon {
@@ -74,6 +76,7 @@ std::string resetRole(Sql& users, const std::string& accountId, std::string_view
 }
 
 std::string resetAllRoles(Sql& users, const std::string& accountId, std::string_view login) {
+    const LoginLock lock(users, login);
     if (const auto agent = assignmentOf(users, accountId, agentRole); agent && agent->exists(users)) {
         executeForAgent(login, callcenter::agentDel(login));
     }
@@ -96,24 +99,9 @@ std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view 
 
 // The agent role.
 
-// After a commit that failed: whether the account holds the role after all, looked up on a new connection. The lost
-// transaction changed the account's row, and holds it until the server has ended it. Nothing when that cannot be known.
-std::optional<bool> holdsAfterLostCommit(const Assignment& agent, std::string_view login) {
-    try {
-        Sql users = appConfig::getInstance().getusersConnection();
-        users.execute("SET lock_timeout = '15s'");
-        Transaction look(users);
-        users.execute("SELECT 1 FROM m_user WHERE username = $1 FOR UPDATE", login);
-        const bool holds = agent.exists(users);
-        look.commit();
-        return holds;
-    } catch (const std::exception& error) {
-        objlog.error("What the lost commit of the agent role of {} left cannot be known: {}", login, error.what());
-        return std::nullopt;
-    }
-}
-
+// The switch's agent follows the role: both are there, or neither. Each command of the role holds the login's lock.
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
+    const LoginLock lock(users, login);
     if (agent.exists(users)) {
         return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
     }
@@ -136,15 +124,23 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     try {
         transaction.commit();
     } catch (const SqlError& error) {
-        // A commit that fails with its connection may have landed all the same.
-        const std::optional<bool> holds = holdsAfterLostCommit(agent, login);
-        if (holds == true) {
+        // An agent of the switch without the role would be one that no command of the account removes.
+        const auto takeBackUnlessHeld = [&](Sql& again) {
+            if (agent.exists(again)) {
+                return true;
+            }
+            roleAgentConfig(again, apps, login, "", "delete", "");
+            return false;
+        };
+        if (!users.isLost()) {
+            // Refused on a working connection, which still holds the login's lock: nothing of it landed.
+            takeBackUnlessHeld(users);
+            throw;
+        }
+        // A commit lost with its connection may have landed all the same, and the lock is gone with the connection.
+        if (underLockAgain(LockOf::login, login, takeBackUnlessHeld, MadeAgain::outsideTransaction) == true) {
             objlog.error("The commit of the agent role of {} failed, but it had landed: {}", login, error.what());
             return added;
-        }
-        if (holds == false) {
-            // An agent of the switch without the role would be one that no command of the account removes.
-            roleAgentConfig(users, apps, login, "", "delete", "");
         }
         throw;
     }
@@ -152,6 +148,7 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
 }
 
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {
+    const LoginLock lock(users, login);
     if (!agent.exists(users)) {
         return notAnAgent(login);
     }

@@ -459,7 +459,7 @@ class LostCommitOfADelete(Halfway):
         self.installation.database_up("main")
 
         self.assertEqual(reply, "2401 error-failed\n\n")
-        self.assertIn("What the lost commit of 2401 left cannot be known", self.installation.log())
+        self.assertIn("What the lost connection left of 2401 cannot be known", self.installation.log())
         self.assertEqual(self.installation.run("extension delete 2401 phone"), "2401 phone deleted\n")
         self.assertGone("2401")
 
