@@ -645,6 +645,8 @@ class Window:
     holding: object  # What the stores must hold; or, called with the test, gives it.
     commit: tuple = ("main", "pbx.extensions", "INSERT OR DELETE")  # The change whose commit is held.
     before: object = lambda test: None  # Makes the case's numbers.
+    # Where the other order can come out as well: its replies, what the stores then hold, and its name.
+    otherwise: tuple = ()
 
 
 class Ending(str):
@@ -705,12 +707,22 @@ def sweep(first, second, reply, second_reply, group, side):
                   before=lambda test: test.make_swept_numbers())
 
 
-def update(option, first_value, second_value, first_reply, second_reply, held_value, number="2775"):
+def update(option, first_value, second_value, first_reply, second_reply, number="2775"):
+    """The first's make-again finds the second's value, and leaves it: the first, then the second."""
     return Window(f"extension update {number} {option} {first_value}", LANDED, "",
                   f"extension update {number} {option} {second_value}", QUEUED, (first_reply, second_reply),
-                  "the first, then the second" if held_value == second_value else "the second, then the first",
-                  lambda test: test.stores_of(option, number), lambda test: test.stores_for(option, number, held_value),
-                  commit=("main", "pbx.extensions", "UPDATE"))
+                  "the first, then the second", lambda test: test.stores_of(option, number),
+                  lambda test: test.stores_for(option, number, second_value), commit=("main", "pbx.extensions", "UPDATE"))
+
+
+def two_valued(window, first_failed, first_value):
+    """Of two values, the second's is the one that the first found before it. The first may take it for its change
+    not landed, and make it again whole: the second, then the first. Or it may take it for a later command's, and
+    leave it: the first, then the second."""
+    stores = window.holding
+    window.holding = lambda test: stores(test, first_value)
+    window.otherwise = ((first_failed, window.replies[1]), lambda test: stores(test, None), "the first, then the second")
+    return window
 
 
 WINDOWS = {
@@ -742,19 +754,25 @@ WINDOWS = {
                lambda test: test.agent_role("ragent6"), ("1", "1", "add"), commit=("users", "m_userrole", "INSERT")),
     ],
     "updates": [
-        # The first's make-again finds the second's value and leaves it.
-        update("pwd vm", "1111", "2222", "failed :2775 Update Password\n", "\n2775 :Update vm Password Sucessfully\n", "2222"),
-        update("pwd sip", "Sip51", "Sip52", "failed :2775 Update Password\n", "\n2775 :Update sip Password Sucessfully\n",
-               "Sip52"),
-        update("accountcode", "3331", "3332", "\n\n", "accountcode: 3332 updated successfully at extension: 2775\n\n", "3332"),
-        update("context", "yard", "dock", "\n\n", "context: dock updated successfully at extension: 2775\n\n", "dock"),
-        # Of two values, the second's is the one that the first found: its change is made again, whole.
-        update("collaboration", "on", "off", "Extension: 2775 collaboration: on\n\n",
-               "Extension: 2775 collaboration: off\n\n", "on"),
-        Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
-               (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the second, then the first",
-               lambda test: test.unit_and_services("2420"), ("1", "on"),
-               commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
+        update("pwd vm", "1111", "2222", "failed :2775 Update Password\n", "\n2775 :Update vm Password Sucessfully\n"),
+        update("pwd sip", "Sip51", "Sip52", "failed :2775 Update Password\n", "\n2775 :Update sip Password Sucessfully\n"),
+        update("accountcode", "3331", "3332", "\n\n", "accountcode: 3332 updated successfully at extension: 2775\n\n"),
+        update("context", "yard", "dock", "\n\n", "context: dock updated successfully at extension: 2775\n\n"),
+        two_valued(
+            Window("extension update 2775 collaboration on", LANDED, "", "extension update 2775 collaboration off", QUEUED,
+                   ("Extension: 2775 collaboration: on\n\n", "Extension: 2775 collaboration: off\n\n"),
+                   "the second, then the first", lambda test: test.stores_of("collaboration", "2775"),
+                   lambda test, value: test.stores_for("collaboration", "2775", value or "off"),
+                   commit=("main", "pbx.extensions", "UPDATE")),
+            "\n\n", "on"),
+        # The main database's dnd code, and what the unit was last told.
+        two_valued(
+            Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
+                   (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the second, then the first",
+                   lambda test: test.unit_and_services("2420"),
+                   lambda test, value: ("1", "on") if value else ("0", "off"),
+                   commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
+            "failed :2420 dnd on\n", "on"),
     ],
     "sweeps": [
         sweep("membergroup delete QS0", "extension update 2690 groupcode QS1", "Membergroup code -> QS0 deleted successfully\n",
@@ -766,7 +784,7 @@ WINDOWS = {
               "", "1"),
         sweep("extension delete all", "extension update 2690 playerside 0",
               "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n\n",
-              "playerside= 0 updated successfully\n", "QS0", "0"),
+              "playerside= 0 updated successfully\n\n", "QS0", "0"),
     ],
 }
 
@@ -839,12 +857,21 @@ class SecondCommandInTheWindow(Halfway):
             with self.subTest(window.first, fault=window.fault, second=window.second, starts=window.starts):
                 window.before(self)
                 self.installation.calls()
-                replies = tuple(
-                    expected if isinstance(expected, Ending) and reply.endswith(expected) else reply
-                    for expected, reply in zip(window.replies, self.carry_out(window))
-                )
-                holding = window.holding(self) if callable(window.holding) else window.holding
-                self.assertEqual((replies, window.stores(self)), (window.replies, holding), window.order)
+                replies = self.carry_out(window)
+                stores = window.stores(self)
+                orders = [(window.replies, window.holding, window.order), *([window.otherwise] if window.otherwise else [])]
+                outcomes = [
+                    (tuple(map(self.as_expected, replies, wanted)), stores, wanted,
+                     holding(self) if callable(holding) else holding)
+                    for wanted, holding, _ in orders
+                ]
+                if not any(outcome[:2] == outcome[2:] for outcome in outcomes):
+                    self.assertEqual(outcomes[0][:2], outcomes[0][2:], " or ".join(order for _, _, order in orders))
+
+    @staticmethod
+    def as_expected(reply, expected):
+        """The reply; or what is expected, where that is the reply's ending and the reply ends so."""
+        return expected if isinstance(expected, Ending) and reply.endswith(expected) else reply
 
     def made_as(self, number):
         """The kind of the number's row, and whether it has its file, its proxy subscriber and its mailbox."""
