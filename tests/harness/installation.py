@@ -148,6 +148,10 @@ class Installation:
         marker = self.root / "var/standins" / f"{name}.held"
         return int(wait_until(lambda: marker.exists() and marker.read_text(), f"a held call to {name}"))
 
+    def is_held(self, name):
+        """Whether a call to a stand-in is being held now."""
+        return (self.root / "var/standins" / f"{name}.held").exists()
+
     def release(self, name):
         """Lets the held call go on; the stand-in holds the next call that matches."""
         (self.root / "var/standins" / f"{name}.held").unlink()
@@ -210,6 +214,10 @@ class Installation:
         lines = read_text(self.root / "var/log/calls").split("\n")[self._calls_seen : -1]
         self._calls_seen += len(lines)
         return lines
+
+    def subscribers(self):
+        """The names that the proxy's stand-in holds as its subscribers."""
+        return set(read_text(self.root / "var/lib/subscribers").split())
 
     def queue(self):
         """State and plain text of the rows that the command log has gained since this was last asked."""

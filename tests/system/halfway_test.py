@@ -6,11 +6,13 @@ or a test connection holds the number's lock as a command would.
 """
 
 import hashlib
+import re
 import subprocess
 import threading
 import time
 import unittest
 from contextlib import closing
+from dataclasses import dataclass
 from xml.etree import ElementTree
 
 from harness import Installation, wait_until
@@ -19,6 +21,20 @@ from harness.numbers import WAITING_FOR_A_NUMBER, hold, release
 
 NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
+# Holds the first commit of a change to the table for a moment on the server, where the test can end its connection
+# or its session, and then refuses it if asked; or, not deferred, the statement that makes the change. A sequence is not
+# rolled back, so the same change made again after the commit does not wait again.
+SLOW_COMMIT = """
+    CREATE SEQUENCE slow_commits;
+    CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(1.5); {refusal} END IF; RETURN NULL; END $$;
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER {events} ON {table}
+        {deferral} FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
+AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
+
+# Sets or resets how long the server lets a session of the database idle in a transaction, from its next session on.
+IDLE_LIMIT = "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I {}', current_database()); END $$"
+
 # What the sweeps take: numbers with a side, and the members of stored groups.
 SWEPT = """UPDATE pbx.extensions SET side = 1, groupcode = '10';
            DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('10', 'Yard')"""
@@ -26,6 +42,16 @@ SWEEPS = [
     ("extension delete all", "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n"),
     ("membergroup delete 10", "Membergroup code -> 10 deleted successfully"),
     ("membergroup delete all", "Member Group : All members deleted successfully\n"),
+]
+
+
+# Options that change the main database and another store, each with two values and its reply.
+UPDATE_OPTIONS = [
+    ("pwd vm", ("Vm41", "Vm42"), "\n{n} :Update vm Password Sucessfully"),
+    ("pwd sip", ("Sip41", "Sip42"), "\n{n} :Update sip Password Sucessfully"),
+    ("accountcode", ("71", "72"), "accountcode: {v} updated successfully at extension: {n}\n"),
+    ("context", ("yard", "dock"), "context: {v} updated successfully at extension: {n}\n"),
+    ("collaboration", ("on", "off"), "Extension: {n} collaboration: {v}\n"),
 ]
 
 
@@ -41,10 +67,15 @@ class Halfway(unittest.TestCase):
     def reply(process):
         return decode(process.communicate(timeout=PATIENCE)[0])
 
-    def waits_for_a_number(self, process):
-        """Waits until the process waits for a number's lock, or has ended without waiting."""
+    def waits_for_a_number(self, process, databases=("main",)):
+        """Waits until the process waits for a number's lock, or a login's in another database, or has ended without
+        waiting."""
         waiting = f"SELECT count(*) {WAITING_FOR_A_NUMBER}"
-        wait_until(lambda: process.poll() is not None or self.installation.sql("main", waiting) != [("0",)], "a wait")
+        wait_until(
+            lambda: process.poll() is not None
+            or any(self.installation.sql(database, waiting) != [("0",)] for database in databases),
+            "a wait",
+        )
 
     def belongings(self, number):
         """What a phone owns, each as a count of its rows or files."""
@@ -63,6 +94,76 @@ class Halfway(unittest.TestCase):
 
     def assertGone(self, number):
         self.assertEqual(set(self.belongings(number).values()), {"0"}, number)
+
+    def column(self, number, name):
+        return self.installation.sql("main", f"SELECT {name} FROM pbx.extensions WHERE extension = '{number}'")[0][0]
+
+    def entry(self, number, name):
+        """The value of the directory file's param or variable of that name."""
+        user = ElementTree.parse(self.installation.directory / f"{number}.xml").find("user")
+        found = [node.get("value") for node in user.iter() if node.tag in ("param", "variable") and node.get("name") == name]
+        return found[0] if found else None
+
+    def stores_of(self, option, number):
+        """What the main database and the option's other store hold."""
+        if option == "pwd vm":
+            mailbox = self.installation.sql("apps", f"SELECT password FROM voicemail_prefs WHERE username = '{number}'")
+            return self.column(number, "vm_password"), mailbox[0][0]
+        if option == "pwd sip":
+            return self.installation.decipher(self.column(number, "sip_password")), self.entry(number, "a1-hash")
+        column, entry = {"accountcode": ("accountcode", "accountcode"), "context": ("callcontext", "user_context"),
+                         "collaboration": ("collaboration", "verto-context")}[option]
+        return self.column(number, column), self.entry(number, entry)
+
+    def stores_for(self, option, number, value):
+        """What stores_of() must give for the value."""
+        if option == "pwd vm":
+            return number + value, value
+        if option == "pwd sip":
+            domain = self.installation.get("pbxdomain", "callserver.manager.conf")
+            return value, hashlib.md5(f"{number}:{domain}:{value}".encode()).hexdigest()
+        if option == "collaboration":
+            return ("t", "default") if value == "on" else ("f", None)
+        return value, value
+
+    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE",
+                        down=False, refused=False, alone=False, meanwhile=lambda: None, afterwards=lambda process: None):
+        """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
+        while the program loses it; or, when refused, that the server refuses on a working connection. When alone,
+        only the command's own connection is cut, at its commit, and meanwhile runs while it makes the change rather
+        than at the commit. afterwards(process) runs once the commit has failed; when down, the database turns the
+        program away from then on."""
+        refusal = "RAISE EXCEPTION 'refused at the commit';" if refused else ""
+        deferral = "NOT DEFERRABLE" if alone else "DEFERRABLE INITIALLY DEFERRED"
+        self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events, refusal=refusal, deferral=deferral))
+        process = self.start(line)
+
+        def at_the_commit():
+            return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+
+        wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
+        meanwhile()
+        if alone:
+            self.installation.break_at(database, "COMMIT", delivered=landed)
+        elif down:
+            self.installation.database_down(database)
+        elif landed and not refused:
+            self.installation.break_connections(database)
+        if not landed and not refused and not alone:
+            self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+        afterwards(process)
+        reply = self.reply(process)
+        self.installation.sql(
+            database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit(); DROP SEQUENCE slow_commits"
+        )
+        return reply
+
+    def has(self, number):
+        """What a number of any kind has: its row, its file and its proxy subscriber, by the calls since last asked."""
+        (row,) = self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'")[0]
+        calls = [call.split() for call in self.installation.calls()]
+        proxy = [words[1] for words in calls if words[0] == "kamctl" and words[2:3] == [number]]
+        return row == "1", (self.installation.directory / f"{number}.xml").exists(), proxy[-1:] == ["add"]
 
 
 class KilledHalfway(Halfway):
@@ -253,11 +354,7 @@ class LostCommitOfADelete(Halfway):
     def setUp(self):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
-        self.installation.sql(
-            "main",
-            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET idle_in_transaction_session_timeout = ''1s''',"
-            " current_database()); END $$",
-        )
+        self.installation.sql("main", IDLE_LIMIT.format("SET idle_in_transaction_session_timeout = ''1s''"))
 
     def reply_past_the_time_out(self, line, held_call, meanwhile=lambda: None):
         self.installation.standin("kamctl", f"hold {held_call}")
@@ -367,55 +464,12 @@ class LostCommitOfADelete(Halfway):
         self.assertGone("2401")
 
 
-# Holds the first commit of a change to the table for a moment on the server, where the test can end its connection
-# or its session. A sequence is not rolled back, so the same change made again after the commit does not wait again.
-SLOW_COMMIT = """
-    CREATE SEQUENCE slow_commits;
-    CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
-        BEGIN IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(1.5); END IF; RETURN NULL; END $$;
-    CREATE CONSTRAINT TRIGGER slow_commit AFTER {events} ON {table}
-        DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
-AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
-
-
 class LostCommit(Halfway):
     """A commit that fails with its connection: the server may have committed it, and only its answer was lost."""
 
     def setUp(self):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
         self.installation.set("voipgateway", "true")
-
-    def lose_the_commit(self, line, landed, database="main", table="pbx.extensions", events="INSERT OR DELETE",
-                        down=False, meanwhile=lambda: None):
-        """The reply to a command whose commit of a change to the table the server carries out (landed) or ends,
-        while the program loses it; meanwhile runs at the commit, and when down, the database turns the program away
-        from then on."""
-        self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events))
-        process = self.start(line)
-
-        def at_the_commit():
-            return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
-
-        wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
-        meanwhile()
-        if down:
-            self.installation.database_down(database)
-        elif landed:
-            self.installation.break_connections(database)
-        if not landed:
-            self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
-        reply = self.reply(process)
-        self.installation.sql(
-            database, f"DROP TRIGGER slow_commit ON {table}; DROP FUNCTION pg_temp_slow_commit(); DROP SEQUENCE slow_commits"
-        )
-        return reply
-
-    def has(self, number):
-        """What a number of any kind has: its row, its file and its proxy subscriber, by the calls since last asked."""
-        (row,) = self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'")[0]
-        calls = [call.split() for call in self.installation.calls()]
-        proxy = [words[1] for words in calls if words[0] == "kamctl" and words[2:3] == [number]]
-        return row == "1", (self.installation.directory / f"{number}.xml").exists(), proxy[-1:] == ["add"]
 
     def test_a_new_number_whose_commit_is_lost_is_whole_or_absent_as_answered(self):
         for line, made, not_made, proxy, removal in [
@@ -506,42 +560,13 @@ class LostCommit(Halfway):
     def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
         number = "2410"
         self.installation.run(f"extension create {number} phone")
-        domain = self.installation.get("pbxdomain", "callserver.manager.conf")
-
-        def column(name):
-            return self.installation.sql("main", f"SELECT {name} FROM pbx.extensions WHERE extension = '{number}'")[0][0]
-
-        def entry(name):
-            """The value of the file's param or variable of that name."""
-            user = ElementTree.parse(self.installation.directory / f"{number}.xml").find("user")
-            found = [node.get("value") for node in user.iter() if node.tag in ("param", "variable") and node.get("name") == name]
-            return found[0] if found else None
-
-        def mailbox():
-            return self.installation.sql("apps", f"SELECT password FROM voicemail_prefs WHERE username = '{number}'")[0][0]
-
-        # Each option's two values, its reply, and what the main database and the other store hold, read and as they
-        # must be for the value.
-        for option, values, reply, held, expected in [
-            ("pwd vm", ("Vm41", "Vm42"), "\n{n} :Update vm Password Sucessfully",
-             lambda: (column("vm_password"), mailbox()), lambda value: (number + value, value)),
-            ("pwd sip", ("Sip41", "Sip42"), "\n{n} :Update sip Password Sucessfully",
-             lambda: (self.installation.decipher(column("sip_password")), entry("a1-hash")),
-             lambda value: (value, hashlib.md5(f"{number}:{domain}:{value}".encode()).hexdigest())),
-            ("accountcode", ("71", "72"), "accountcode: {v} updated successfully at extension: {n}\n",
-             lambda: (column("accountcode"), entry("accountcode")), lambda value: (value, value)),
-            ("context", ("yard", "dock"), "context: {v} updated successfully at extension: {n}\n",
-             lambda: (column("callcontext"), entry("user_context")), lambda value: (value, value)),
-            ("collaboration", ("on", "off"), "Extension: {n} collaboration: {v}\n",
-             lambda: (column("collaboration"), entry("verto-context")),
-             lambda value: ("t", "default") if value == "on" else ("f", None)),
-        ]:
+        for option, values, reply in UPDATE_OPTIONS:
             for landed, value in zip((True, False), values):
                 with self.subTest(option, landed=landed):
                     line = f"extension update {number} {option} {value}"
                     answer = self.lose_the_commit(line, landed, events="UPDATE")
                     self.assertEqual(answer, reply.format(n=number, v=value) + "\n")
-                    self.assertEqual(held(), expected(value))
+                    self.assertEqual(self.stores_of(option, number), self.stores_for(option, number, value))
 
     def test_services_whose_commit_is_lost_after_the_remote_unit_changed_are_changed_again(self):
         self.installation.serve("unit")
@@ -590,6 +615,322 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_userrole"), [(roles,)])
                 # Without the role, the agent leaves the switch again.
                 self.assertEqual(removal in self.installation.calls(), not landed)
+
+
+# How the first command loses its connection, or its transaction and its lock.
+CUT = "its commit cut before it lands"
+LANDED = "its commit lands, and its answer is lost with its connection"
+REFUSED = "its commit refused"
+IDLE = "its session ended by the idle limit during its held call"
+
+# When the second command starts.
+QUEUED = "at the first's commit, waiting for the lock"
+IN_THE_CALL = "during the first's held call, after the loss"
+
+
+@dataclass
+class Window:
+    """A first command that loses its connection, and a second one on the same number that starts in the window that
+    this opens: the replies that the two must give, and what the stores must then hold, as the order named gives it
+    when the two run one after the other."""
+
+    first: str
+    fault: str
+    held: str  # The call of the first command's that the stand-in holds: "NAME PATTERN", or "".
+    second: str
+    starts: str
+    replies: tuple
+    order: str
+    stores: object  # Called with the test, it reads the stores.
+    holding: object  # What the stores must hold; or, called with the test, gives it.
+    commit: tuple = ("main", "pbx.extensions", "INSERT OR DELETE")  # The change whose commit is held.
+    before: object = lambda test: None  # Makes the case's numbers.
+    # Where the other order can come out as well: its replies, what the stores then hold, and its name.
+    otherwise: tuple = ()
+
+
+class Ending(str):
+    """A reply that ends so, where what comes before it is the remote unit's."""
+
+
+def made_as(number):
+    return lambda test: test.made_as(number)
+
+
+# The kind of a number's row, and whether it has its file, its proxy subscriber and its mailbox.
+VOLTE, AGENT = ("phone", True, True, "1"), ("agent", True, True, "0")
+REMOTE_USER, PBXACD = ("remoteuser", True, False, "0"), ("pbxacd", True, False, "0")
+REMOTE_LINE = "remoteuser sip@10.0.0.1 qlv 10.0.0.2"
+
+
+def created(number, line):
+    kind = line.split()[0]
+    return {
+        "volte": f"{number} volte created\n\n",
+        "agent": f"Sucess: extension {number} type:agent created\n\n",
+        "remoteuser": f"Sucess: extension {number} type:remoteuser at sip@10.0.0.1 created\n\n",
+        "pbxacd": f"pbxacd = {number} created\n\n",
+    }[kind]
+
+
+def not_created(number, line):
+    kind = line.split()[0]
+    return {
+        "volte": "error-failed\n",
+        "agent": "error-failed to create agent\n",
+        "pbxacd": f"Issue at creating pbxacd for : {number}\n\n",
+    }[kind]
+
+
+def create(number, line):
+    return f"pbxacd create {number}" if line == "pbxacd" else f"extension create {number} {line}"
+
+
+def creates(number, first, fault, held, second, starts, first_made):
+    """A row of two creates of one number; the second is made whole, and the first's answer is as first_made says."""
+    replies = (created if first_made else not_created)(number, first), created(number, second)
+    kind = {"volte": VOLTE, "agent": AGENT, "remoteuser": REMOTE_USER, "pbxacd": PBXACD}[second.split()[0]]
+    return Window(create(number, first), fault, held, create(number, second), starts, replies,
+                  "either" if first_made else "the second alone, the first failing", made_as(number), kind)
+
+
+GROUPS = "DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('QS0', 'Yard'), ('QS1', 'Dock')"
+SWEPT_GROUP = "UPDATE pbx.extensions SET groupcode = 'QS0', side = 1 WHERE extension IN ('2690', '2691')"
+# 2690 left the sweep and is whole as the second made it, with its proxy subscriber; 2691, still in it, is gone.
+LEFT_THE_SWEEP = {"row": "1", "routing": "1", "services": "1", "mailbox": "1", "file": "1"}
+GONE = dict.fromkeys(LEFT_THE_SWEEP, "0")
+
+
+def sweep(first, second, reply, second_reply, group, side):
+    return Window(first, IDLE, "kamctl rm 2690", second, IN_THE_CALL, (reply, second_reply), "the second, then the first",
+                  lambda test: test.swept("2690", "2691"), (LEFT_THE_SWEEP, True, (group, side), GONE),
+                  before=lambda test: test.make_swept_numbers())
+
+
+def update(option, first_value, second_value, first_reply, second_reply, number="2775"):
+    """The first's make-again finds the second's value, and leaves it: the first, then the second."""
+    return Window(f"extension update {number} {option} {first_value}", LANDED, "",
+                  f"extension update {number} {option} {second_value}", QUEUED, (first_reply, second_reply),
+                  "the first, then the second", lambda test: test.stores_of(option, number),
+                  lambda test: test.stores_for(option, number, second_value), commit=("main", "pbx.extensions", "UPDATE"))
+
+
+def two_valued(window, first_failed, first_value):
+    """Of two values, the second's is the one that the first found before it. The first may take it for its change
+    not landed, and make it again whole: the second, then the first. Or it may take it for a later command's, and
+    leave it: the first, then the second."""
+    stores = window.holding
+    window.holding = lambda test: stores(test, first_value)
+    window.otherwise = ((first_failed, window.replies[1]), lambda test: stores(test, None), "the first, then the second")
+    return window
+
+
+WINDOWS = {
+    "creates": [
+        # The first's commit is cut, and the second waits for the lock behind it: only a row of the first's own kind
+        # counts as its commit; a row of another kind keeps what it has, and nothing of the first stays beside it.
+        creates("2591", "volte", CUT, "", "volte", QUEUED, first_made=True),
+        creates("2593", "volte", CUT, "kamctl rm 2593", "agent acd2", QUEUED, first_made=False),
+        creates("2594", "agent acd2", CUT, "kamctl rm 2594", "volte", QUEUED, first_made=False),
+        creates("2595", "volte", CUT, "kamctl rm 2595", REMOTE_LINE, QUEUED, first_made=False),
+        creates("2596", "volte", CUT, "kamctl rm 2596", "pbxacd", QUEUED, first_made=False),
+        creates("2597", "pbxacd", CUT, "", "volte", QUEUED, first_made=False),
+        # The first's take-back, with no row to be found, runs while the second makes the number.
+        creates("2590", "volte", CUT, "kamctl rm 2590", "volte", IN_THE_CALL, first_made=False),
+        creates("2592", "volte", CUT, "kamctl rm 2592", "agent acd2", IN_THE_CALL, first_made=False),
+        # A refused commit ends the transaction and the lock as well, on a working connection.
+        creates("2589", "volte", REFUSED, "kamctl rm 2589", "volte", QUEUED, first_made=False),
+    ],
+    "creates past the idle limit": [
+        # The second makes the number once the server has ended the first's session, while the first is at the proxy.
+        creates("2588", "volte", IDLE, "kamctl add 2588", "volte", IN_THE_CALL, first_made=False),
+        creates("2598", "volte", IDLE, "kamctl add 2598", REMOTE_LINE, IN_THE_CALL, first_made=False),
+        creates("2599", "volte", IDLE, "kamctl add 2599", "pbxacd", IN_THE_CALL, first_made=False),
+    ],
+    "agent roles": [
+        # The second add waits for the login while the first takes the switch's agent back.
+        Window("user update ragent6 roleagent add 2612", CUT, "fs_cli agent del", "user update ragent6 roleagent add 2612",
+               IN_THE_CALL, ("\n\n", "user:ragent6 updated role agent sucessfully\n\n"), "the first, then the second",
+               lambda test: test.agent_role("ragent6"), ("1", "1", "add"), commit=("users", "m_userrole", "INSERT")),
+    ],
+    "updates": [
+        update("pwd vm", "1111", "2222", "failed :2775 Update Password\n", "\n2775 :Update vm Password Sucessfully\n"),
+        update("pwd sip", "Sip51", "Sip52", "failed :2775 Update Password\n", "\n2775 :Update sip Password Sucessfully\n"),
+        update("accountcode", "3331", "3332", "\n\n", "accountcode: 3332 updated successfully at extension: 2775\n\n"),
+        update("context", "yard", "dock", "\n\n", "context: dock updated successfully at extension: 2775\n\n"),
+        two_valued(
+            Window("extension update 2775 collaboration on", LANDED, "", "extension update 2775 collaboration off", QUEUED,
+                   ("Extension: 2775 collaboration: on\n\n", "Extension: 2775 collaboration: off\n\n"),
+                   "the second, then the first", lambda test: test.stores_of("collaboration", "2775"),
+                   lambda test, value: test.stores_for("collaboration", "2775", value or "off"),
+                   commit=("main", "pbx.extensions", "UPDATE")),
+            "\n\n", "on"),
+        # The main database's dnd code, and what the unit was last told.
+        two_valued(
+            Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
+                   (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the second, then the first",
+                   lambda test: test.unit_and_services("2420"),
+                   lambda test, value: ("1", "on") if value else ("0", "off"),
+                   commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
+            "failed :2420 dnd on\n", "on"),
+    ],
+    "sweeps": [
+        sweep("membergroup delete QS0", "extension update 2690 groupcode QS1", "Membergroup code -> QS0 deleted successfully\n",
+              "Groupcode: QS1 updated successfully at extension: 2690\n\n", "QS1", "1"),
+        sweep("membergroup delete QS0", "extension update 2690 groupcode reset", "Membergroup code -> QS0 deleted successfully\n",
+              "Groupcode: reset updated successfully at extension: 2690\n\n", "", "1"),
+        sweep("membergroup delete all", "extension update 2690 groupcode reset",
+              "Member Group : All members deleted successfully\n\n", "Groupcode: reset updated successfully at extension: 2690\n\n",
+              "", "1"),
+        sweep("extension delete all", "extension update 2690 playerside 0",
+              "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n\n",
+              "playerside= 0 updated successfully\n\n", "QS0", "0"),
+    ],
+}
+
+
+class SecondCommandInTheWindow(Halfway):
+    """When the first command loses its connection, the server ends its session and the number's lock with it, while
+    the command still has work on the number: a take-back, a make-again, a look-up. A second command on the number
+    that comes in that window must leave the two as one after the other would, in some order."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def carry_out(self, window):
+        """The replies of the two commands."""
+        name, _, pattern = window.held.partition(" ")
+        databases = ("main", window.commit[0])
+        second = None
+
+        def start_second():
+            nonlocal second
+            second = self.start(window.second)
+
+        if window.fault == IDLE:
+            self.installation.sql("main", IDLE_LIMIT.format("SET idle_in_transaction_session_timeout = ''1s''"))
+            try:
+                self.installation.standin(name, f"hold {pattern}")
+                first = self.start(window.first)
+                self.installation.held(name)
+                self.installation.standin(name, "ok")
+                start_second()
+                # It waits for the number until the server has ended the first's session.
+                second_reply = self.reply(second)
+                self.installation.release(name)
+                return self.reply(first), second_reply
+            finally:
+                self.installation.sql("main", IDLE_LIMIT.format("RESET idle_in_transaction_session_timeout"))
+
+        def at_the_commit():
+            if window.held:
+                self.installation.standin(name, f"hold {pattern}")
+            if window.starts == QUEUED:
+                start_second()
+                self.waits_for_a_number(second, databases)
+
+        def after_the_failure(first):
+            if window.starts == IN_THE_CALL:
+                self.installation.held(name)
+                self.installation.standin(name, "ok")
+                start_second()
+                self.waits_for_a_number(second, databases)
+                self.installation.release(name)
+            elif window.held:
+                # The first may take back now, or not at all: its call is let go once the second has ended or waits.
+                wait_until(lambda: second.poll() is not None or self.installation.is_held(name), "the second or a call")
+                self.waits_for_a_number(second, databases)
+                self.installation.standin(name, "ok")
+                wait_until(lambda: first.poll() is not None or self.installation.is_held(name), "the first or a call")
+                if self.installation.is_held(name):
+                    self.installation.release(name)
+
+        first_reply = self.lose_the_commit(window.first, window.fault == LANDED, *window.commit,
+                                           refused=window.fault == REFUSED, alone=window.fault == LANDED,
+                                           meanwhile=at_the_commit,
+                                           afterwards=after_the_failure)
+        return first_reply, self.reply(second)
+
+    def check(self, group):
+        for window in WINDOWS[group]:
+            with self.subTest(window.first, fault=window.fault, second=window.second, starts=window.starts):
+                window.before(self)
+                self.installation.calls()
+                replies = self.carry_out(window)
+                stores = window.stores(self)
+                orders = [(window.replies, window.holding, window.order), *([window.otherwise] if window.otherwise else [])]
+                outcomes = [
+                    (tuple(map(self.as_expected, replies, wanted)), stores, wanted,
+                     holding(self) if callable(holding) else holding)
+                    for wanted, holding, _ in orders
+                ]
+                if not any(outcome[:2] == outcome[2:] for outcome in outcomes):
+                    self.assertEqual(outcomes[0][:2], outcomes[0][2:], " or ".join(order for _, _, order in orders))
+
+    @staticmethod
+    def as_expected(reply, expected):
+        """The reply; or what is expected, where that is the reply's ending and the reply ends so."""
+        return expected if isinstance(expected, Ending) and reply.endswith(expected) else reply
+
+    def made_as(self, number):
+        """The kind of the number's row, and whether it has its file, its proxy subscriber and its mailbox."""
+        kind = self.installation.sql("main", f"SELECT extension_type FROM pbx.extensions WHERE extension = '{number}'")
+        file = (self.installation.directory / f"{number}.xml").exists()
+        subscriber = number in self.installation.subscribers()
+        return kind[0][0] if kind else None, file, subscriber, self.belongings(number)["mailbox"]
+
+    def agent_role(self, login):
+        """Whether the login holds the agent role, whether the switch has it as an agent, and its last agent call."""
+        (roles,) = self.installation.sql(
+            "users",
+            f"""SELECT count(*) FROM m_userrole JOIN m_user ON m_user.id = m_userrole."user"
+                JOIN m_role ON m_role.id = m_userrole.role WHERE username = '{login}' AND m_role.shortcode = 'ROLE_AGENT'""",
+        )[0]
+        (agents,) = self.installation.sql("apps", f"SELECT count(*) FROM agents WHERE name = '{login}'")[0]
+        calls = [found[1] for call in self.installation.calls() if (found := re.search(rf"agent (add|del) '{login}'", call))]
+        return roles, agents, calls[-1] if calls else None
+
+    def unit_and_services(self, number):
+        """The number's dnd codes in the main database, and what the remote unit was last told of dnd."""
+        codes = f"SELECT count(*) FROM pbx.extensions_services WHERE extension = '{number}' AND service_code = 'dnd'"
+        told = [call.split()[-1] for call in self.installation.calls() if call.startswith(f"ssh set {number} dnd ")]
+        return self.installation.sql("main", codes)[0][0], told[-1] if told else None
+
+    def swept(self, left, stayed):
+        """What the number that left the sweep has, with its proxy subscriber, group and side; and what the number
+        that stayed in it has."""
+        subscriber = left in self.installation.subscribers()
+        placed = self.installation.sql("main", f"SELECT coalesce(groupcode, ''), side FROM pbx.extensions WHERE extension = '{left}'")
+        return self.belongings(left), subscriber, placed[0] if placed else None, self.belongings(stayed)
+
+    def test_a_create_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.check("creates")
+
+    def test_a_create_past_the_idle_limit_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.check("creates past the idle limit")
+
+    def test_an_agent_role_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create ragent6")
+        self.check("agent roles")
+
+    def test_an_update_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.installation.run("extension create 2775 phone")
+        self.installation.serve("unit")
+        self.installation.sql(
+            "main", "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES ('2420', 'remoteuser', '127.0.0.1')"
+        )
+        self.check("updates")
+
+    def make_swept_numbers(self):
+        self.installation.run("extension delete 2690-2691 phone")
+        self.installation.run("extension create 2690-2691 phone")
+        self.installation.sql("main", GROUPS)
+        self.installation.sql("main", SWEPT_GROUP)
+
+    def test_a_sweep_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.check("sweeps")
 
 
 if __name__ == "__main__":
