@@ -108,15 +108,15 @@ bool fillIn(std::string& command, std::string_view placeholder, std::string_view
 
 // What the unit printed, which is empty when there is none to tell; `told` says whether the command went to one.
 // Nothing when a value is not fit to be sent.
-std::optional<std::string> forwardToUnit(Update& update, std::string_view number, const ServiceOption& option,
+std::optional<std::string> forwardToUnit(Update& update, Sql& db, std::string_view number, const ServiceOption& option,
                                          bool& told) {
-    const std::string address = unitAddress(update.db, number);
+    const std::string address = unitAddress(db, number);
     if (address.empty()) {
         objlog.debug("ext: {} does not exists as remoteuser", number);
         return "";
     }
     const std::string ending = keyEnding(option, update.words);
-    std::string command = fetchQlvCommand(update.db, update.words, update.option() + ending);
+    std::string command = fetchQlvCommand(db, update.words, update.option() + ending);
     if (command.empty()) {
         return "";
     }
@@ -146,7 +146,8 @@ std::string switchService(Update& update, const std::string& number, const Servi
     const std::string& value = words[serviceWord + 1];
     const bool isForUnit = std::ranges::find(words, "rsu") != words.end();
     bool unitTold = false;
-    const std::optional<std::string> unitOutput = isForUnit ? forwardToUnit(update, number, option, unitTold) : "";
+    const std::optional<std::string> unitOutput =
+        isForUnit ? forwardToUnit(update, update.db, number, option, unitTold) : "";
     const std::string failed = serviceFailedReply(number, service, value);
     if (!unitOutput) {
         return failed;
@@ -170,13 +171,23 @@ std::string switchService(Update& update, const std::string& number, const Servi
         // Codes that are not as this command found them are as it left them only if the change, made again, leaves
         // them as they are; the trial is taken back otherwise.
         std::optional<Transaction> trial;
+        std::optional<std::string> output = unitOutput;
         if (now != found) {
             trial.emplace(db);
+        } else {
+            // The change did not land, and another command may have told the unit otherwise since: the whole change
+            // is made again, the unit's part first.
+            bool toldAgain = false;
+            output = forwardToUnit(update, db, number, option, toldAgain);
+            if (!output) {
+                return false;
+            }
         }
-        again = updateServices(db, number, service, value, *unitOutput);
+        again = updateServices(db, number, service, value, *output);
         return again != failed && (!trial || serviceCodesOf(db, number) == now);
     };
-    return underLockAgain(LockOf::number, number, changeAgain) == true ? again : reply;
+    // The unit may take longer than the server lets a transaction idle.
+    return underLockAgain(LockOf::number, number, changeAgain, MadeAgain::outsideTransaction) == true ? again : reply;
 }
 
 }  // namespace

@@ -579,7 +579,9 @@ class LostCommit(Halfway):
                 self.installation.calls()
                 reply = self.lose_the_commit(f"extension update 2420 dnd {value} rsu", landed, table="pbx.extensions_services")
                 self.assertTrue(reply.endswith(f"\n2420 :dnd {value}\n"), reply)
-                self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"])
+                # A change that did not land is made again whole, as another command may have told the unit
+                # otherwise meanwhile.
+                self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"] * (1 if landed else 2))
                 self.assertEqual(self.installation.sql("main", codes), [(held,)])
 
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
