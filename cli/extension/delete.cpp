@@ -117,12 +117,13 @@ private:
         return remove(number, kind_.is(Kind::deletedAsTyped) ? storedType() : kind_.word);
     }
 
-    // A softfax is stored in the case typed, so it is looked for in that case as well as in lower case. The type
-    // that the row had; nothing when there was no row.
-    std::optional<std::string> deleteRow(std::string_view number) {
+    // A softfax is stored in the case typed, so it is looked for in that case as well as in lower case. The rows
+    // deleted, with their type and IMS keys: none when there was no row.
+    Rows deleteRows(std::string_view number) {
         const std::string_view asCreated = kind_.is(Kind::createdAsTyped) ? std::string_view(words_[3]) : storedType();
-        return db().value(
-            "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type IN ($2, $3) RETURNING extension_type",
+        return db().query(
+            "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type IN ($2, $3)"
+            " RETURNING extension_type, imsi",
             number, storedType(), asCreated);
     }
 
@@ -141,17 +142,19 @@ private:
         // with a row that the same command run again removes with all that is left, or gone with its file.
         return attempt(failure, [&] {
             NumberTransaction change(db(), number);
-            const std::optional<std::string> storedAs = deleteRow(number);
-            if (!storedAs) {
+            const Rows deleted = deleteRows(number);
+            if (deleted.empty()) {
                 removeLeftovers(number, subtype);
                 return line(replies.notFound);
             }
-            removal_.removeRecords(number, kind_.owns);
-            if (kind_.owns.file && !removal_.removeFile(number, verbLog)) {
+            Belongings owns = kind_.owns;
+            owns.imsSubscriber = std::ranges::any_of(deleted, hasImsKeys);
+            removal_.removeRecords(number, owns);
+            if (owns.file && !removal_.removeFile(number, verbLog)) {
                 return line(replies.failed);
             }
-            removal_.removeElsewhere(number, kind_.owns, subtype);
-            removal_.commit(change, number, *storedAs, kind_.owns, subtype);
+            removal_.removeElsewhere(number, owns, subtype);
+            removal_.commit(change, number, deleted.back().text("extension_type"), owns, subtype);
             return line(replies.deleted);
         });
     }

@@ -23,6 +23,10 @@ bool isImsSubtype(std::string_view subtype) {
     return isOneOf(subtype, {"volte", "vonr"});
 }
 
+bool hasImsKeys(const Row& row) {
+    return !row.isNull("imsi");
+}
+
 void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view method) {
     try {
         HttpRequest request = requestAbout(sipUser, "http://127.0.0.1:8996/system/v2/extensions/updateHSS/");

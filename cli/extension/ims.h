@@ -4,13 +4,19 @@
 
 #include "platform/mysql.h"
 
-// The IMS subscribers of volte and vonr phones. A failure is logged, and never thrown.
+// The IMS subscribers of volte and vonr phones, and of any number that `kval` has given keys. A failure is logged, and
+// never thrown.
 namespace trelvon {
 
 // The tables in which every row carries its number in the column extension_number.
 inline constexpr SqlText imsSubscriberTables[] = {"imsu", "impi", "impu", "impi_impu", "impu_visited_network"};
 
 bool isImsSubtype(std::string_view subtype);
+
+// Whether `kval` has given the number of this row of pbx.extensions keys, and with them an IMS subscriber, whatever its
+// kind and subtype; the row holds the column imsi. `authentication reset` clears the keys and leaves the subscriber, so
+// it counts too. A number that no `kval` has seen has no keys, and the IMS database need not be asked about it.
+bool hasImsKeys(const Row& row);
 
 // Tells the IMS subscriber service that a subscriber was written ("POST") or removed ("DELETE").
 void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view method);

@@ -21,6 +21,9 @@ struct Belongings {
     bool services = false;
     bool mailbox = false;
     bool queue = false;
+    // An IMS subscriber, which `kval` writes for a number of any kind: told by each number's row (hasImsKeys), where
+    // a kind says nothing of it. A volte or vonr phone has one by its subtype.
+    bool imsSubscriber = false;
 };
 
 struct Kind {

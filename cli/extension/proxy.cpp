@@ -55,6 +55,10 @@ bool updateKamailioPwd(std::string_view number, std::string_view password) {
     return done;
 }
 
+void requireKamctl() {
+    requireRunnable("kamctl");
+}
+
 bool deleteKamailioExt(std::string_view number) {
     const bool done = kamctl("deleteKamailioExt", "rm", number);
     if (done) {

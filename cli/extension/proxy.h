@@ -14,4 +14,8 @@ bool createKamailioExt(std::string_view number, std::string_view password);
 bool updateKamailioPwd(std::string_view number, std::string_view password);
 bool deleteKamailioExt(std::string_view number);
 
+// Throws when kamctl will not be run now, such as after it ran out of time earlier in this command (see
+// requireRunnable). A step that removes or changes what kamctl is to make again asks first, and is not taken then.
+void requireKamctl();
+
 }  // namespace trelvon

@@ -57,7 +57,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
             throw;
         }
     }
-    if (owns.subscriber && isImsSubtype(subtype)) {
+    if (owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype))) {
         deletevolteExtenstion(hss_, number);
     }
     if (owns.subscriber && config_.getVoipGateway()) {
@@ -189,7 +189,7 @@ bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& 
     Sql& db = removal.db();
     // With a parameter, the condition's $1 is the parameter and the number is $2.
     const SqlText deletion = SqlText::compose(
-        "DELETE FROM pbx.extensions WHERE extension = {} AND ({}) RETURNING extension_type, extension_subtype",
+        "DELETE FROM pbx.extensions WHERE extension = {} AND ({}) RETURNING extension_type, extension_subtype, imsi",
         {sweep.parameter ? SqlText("$2") : SqlText("$1"), sweep.condition});
     NumberTransaction change(db, number);
     const Rows deleted = sweep.parameter ? db.query(deletion, *sweep.parameter, number) : db.query(deletion, number);
@@ -200,6 +200,7 @@ bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& 
     const Kind* kind = kindStoredAs(deleted.front().text("extension_type"));
     Belongings owns = kind ? kind->owns : Belongings{};
     owns.services = true;
+    owns.imsSubscriber = hasImsKeys(deleted.front());
     const auto removed = [&](const std::function<void()>& work) {
         try {
             work();

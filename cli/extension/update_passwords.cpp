@@ -108,6 +108,8 @@ bool setSipPassword(Update& update, const std::string& number, const std::string
     if (!isProxyNumber(number) || !isProxyPassword(password)) {
         throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
     }
+    // The row and the file change only where the proxy can be told too.
+    requireKamctl();
     if (!storeSipPassword(update, number, password)) {
         return false;
     }

@@ -70,7 +70,9 @@ std::string defaultSipPassword(const appConfig& config) {
     return password.empty() ? config.getSipPassword().value_or("") : password;
 }
 
-// The old subscriber goes only once it is known that the new one can be asked for.
+// The old subscriber goes only once it is known that the new one can be asked for, and that kamctl will be run to ask
+// for it: when it cannot be started, or ran out of time earlier in the restore, the number keeps its subscriber and
+// counts as not restored.
 bool executeRestoreSipUser(Update& update, const Row& row, const std::string& defaultPassword) {
     const std::string number = row.text("extension");
     try {
@@ -81,6 +83,7 @@ bool executeRestoreSipUser(Update& update, const Row& row, const std::string& de
         if (!isProxyNumber(number) || !isProxyPassword(password)) {
             throw std::invalid_argument("the number or its password is not fit for kamctl");
         }
+        requireKamctl();
         update.db.execute("DELETE FROM subscriber WHERE username = $1", number);
         return createKamailioExt(number, password);
     } catch (const std::exception& error) {

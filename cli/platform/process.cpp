@@ -1,12 +1,14 @@
 #include "platform/process.h"
 
 #include "platform/descriptor.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -242,10 +245,37 @@ private:
                                        "finish is over");
 }
 
+// Nothing before a stop.
+std::optional<Clock::time_point> stopsAtDeadline() {
+    const Clock::rep ticks = stopDeadline;
+    return ticks == 0 ? std::nullopt : std::optional(Clock::time_point{Clock::duration(ticks)});
+}
+
+void refuseIfOutOfTime(ProgramCallsOfACommand* calls, const std::string& program) {
+    if (calls != nullptr && calls->outOfTime.contains(program)) {
+        throw std::runtime_error("\"" + program + "\" was not run, as it ran out of time earlier in this command");
+    }
+}
+
+// As posix_spawnp looks for it: a name with a slash as it is, any other in each folder of PATH.
+bool isOnPath(const std::string& program) {
+    const auto runnable = [](const std::string& path) {
+        struct stat file{};
+        return stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string::npos) {
+        return runnable(program);
+    }
+    const char* const path = std::getenv("PATH");
+    return std::ranges::any_of(
+        splitKeepingEmpty(path != nullptr ? path : "/bin:/usr/bin", ':'),
+        [&](const std::string& folder) { return runnable((folder.empty() ? "." : folder) + "/" + program); });
+}
+
 ProcessResult run(const std::vector<std::string>& argv, std::string_view input, std::chrono::milliseconds limit) {
     ProgramCallsOfACommand* const calls = ProgramCallsOfACommand::current();
-    if (calls != nullptr && !argv.empty() && calls->outOfTime.contains(argv[0])) {
-        throw std::runtime_error("\"" + argv[0] + "\" was not run, as it ran out of time earlier in this command");
+    if (!argv.empty()) {
+        refuseIfOutOfTime(calls, argv[0]);
     }
     // A stop asked already does not end this program: it is part of what is finished before the process ends, by the
     // stop's deadline.
@@ -253,13 +283,12 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input, 
     const int stopWatched = isReadable(stop) ? -1 : stop;
     Clock::time_point deadline = Clock::now() + limit;
     bool deadlineIsTheStops = false;
-    if (const Clock::rep stopTicks = stopDeadline; stopTicks != 0) {
-        const Clock::time_point stopsAt{Clock::duration(stopTicks)};
-        if (Clock::now() >= stopsAt) {
+    if (const std::optional<Clock::time_point> stopsAt = stopsAtDeadline()) {
+        if (Clock::now() >= *stopsAt) {
             throwStopped(argv.empty() ? "" : argv[0], false);
         }
-        deadlineIsTheStops = stopsAt < deadline;
-        deadline = std::min(deadline, stopsAt);
+        deadlineIsTheStops = *stopsAt < deadline;
+        deadline = std::min(deadline, *stopsAt);
     }
     // Unlike a pipe, a file in memory cannot fill up or raise SIGPIPE when the child does not read it.
     const Descriptor inputFile(memfd_create("input", MFD_CLOEXEC));
@@ -302,6 +331,17 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view 
 
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     return run(argv, {}, limit);
+}
+
+void requireRunnable(const std::string& program) {
+    refuseIfOutOfTime(ProgramCallsOfACommand::current(), program);
+    if (const std::optional<Clock::time_point> stopsAt = stopsAtDeadline(); stopsAt && Clock::now() >= *stopsAt) {
+        throwStopped(program, false);
+    }
+    if (!isOnPath(program)) {
+        throw std::runtime_error("\"" + program +
+                                 "\" was not run, as PATH holds no program of that name that can be run");
+    }
 }
 
 ProgramCallsOfACommand::ProgramCallsOfACommand() : outer_(std::exchange(innermostCommand, this)) {}

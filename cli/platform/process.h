@@ -46,6 +46,11 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view 
                          std::chrono::milliseconds limit = programTimeLimit);
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
+// Throws when runProgram would not run the program now: it ran out of time earlier in this command, the stop's time to
+// finish is over, or PATH holds no program of that name that can be started. A step that removes or changes something
+// for the program to make again asks first, so that it is not taken when the program will not be run.
+void requireRunnable(const std::string& program);
+
 // One command's programs, on the thread that runs it, while this lives: once one of them has run out of time, the
 // command's later calls of the same program fail at once, as a program that cannot be started does, so that a range
 // does not wait that long for each of its numbers. Other programs run as usual.

@@ -130,6 +130,28 @@ class TimeLimitsTest(unittest.TestCase):
         self.installation.run("extension create 2795 phone")
         self.assertEqual(self.calls_to("kamctl"), [["kamctl", "add", "2795"]])
 
+    def test_a_restore_keeps_the_subscribers_that_a_program_out_of_time_cannot_make_again(self):
+        self.installation.set("voipgateway", "true")
+        self.installation.run("extension create 2881-2884 phone")
+        numbers = [str(number) for number in range(2881, 2885)]
+        self.installation.sql("main", f"INSERT INTO subscriber (username) VALUES {', '.join(f'({n!r})' for n in numbers)}")
+        self.installation.standin("kamctl", "hold add")
+        self.installation.calls()
+        started = time.monotonic()
+        reply = self.installation.run("extension update restore sipuser")
+        self.assertLess(time.monotonic() - started, 20)
+
+        # Only the number whose call hung has lost its subscriber; the others keep theirs, and count as not restored.
+        self.assertEqual(reply, "\n")
+        [hung] = [number for _, _, number in self.calls_to("kamctl")]
+        kept = self.installation.sql("main", "SELECT username FROM subscriber ORDER BY 1")
+        self.assertEqual(kept, [(number,) for number in numbers if number != hung])
+        log = self.installation.log(last_command=True)
+        self.assertEqual(log.count('"kamctl" ran out of time'), 1)
+        skipped = 'Exception at executeRestoreSipUser Error: "kamctl" was not run, as it ran out of time earlier in this command'
+        # Each of the other phones, 2993 among them, is left as it is.
+        self.assertEqual(log.count(skipped), 4)
+
     def test_a_program_that_floods_its_output_does_not_grow_the_process(self):
         self.installation.set("voipgateway", "true")
         self.assertEqual(self.installation.run("extension create 2720 phone"), "2720 phone created\n")

@@ -163,6 +163,28 @@ TEST(Process, AProgramThatRanOutOfTimeIsNotRunAgainInTheSameCommand) {
     EXPECT_EQ(runProgram({"sleep", "0"}).status, 0);
 }
 
+// A step that removes something for a program to make again asks first, and is not taken when this throws.
+TEST(Process, TellsBeforehandWhenAProgramWillNotBeRun) {
+    using namespace std::chrono_literals;
+    EXPECT_NO_THROW(requireRunnable("true"));
+    EXPECT_NO_THROW(requireRunnable("/bin/sh"));
+    EXPECT_THAT([] { requireRunnable("no-such-program"); },
+                failsWith("\"no-such-program\" was not run, as PATH holds no program of that name that can be run"));
+    EXPECT_THAT([] { requireRunnable("/etc/passwd"); }, failsWith("was not run")) << "not executable";
+    EXPECT_THAT([] { requireRunnable("/bin"); }, failsWith("was not run")) << "a folder";
+    {
+        const ProgramCallsOfACommand calls;
+        EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
+        EXPECT_THAT([] { requireRunnable("sleep"); },
+                    failsWith("\"sleep\" was not run, as it ran out of time earlier in this command"));
+        EXPECT_NO_THROW(requireRunnable("true"));
+    }
+    endProgramsBy(std::chrono::steady_clock::now() - 1s);
+    EXPECT_THAT([] { requireRunnable("true"); }, failsWith("\"true\" was not run, as this process was asked to stop"));
+    endProgramsBy({});
+    EXPECT_NO_THROW(requireRunnable("sleep"));
+}
+
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {
     const Descriptor inheritable(dup(STDERR_FILENO));
     EXPECT_EQ(runProgram({"sh", "-c", "ls /proc/$$/fd; true"}).output, "0\n1\n2\n");
