@@ -127,7 +127,8 @@ void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number,
         };
         if (underLockAgain(LockOf::number, number, takeBackUnlessMade, MadeAgain::outsideTransaction)) {
             if (landed) {
-                objlog.error("The commit of {} failed, but it had landed: {}", number, error.what());
+                objlog.error("The commit of {} failed, but the number is there as this create makes it: {}", number,
+                             error.what());
                 return;
             }
         } else {

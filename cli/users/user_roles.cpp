@@ -139,7 +139,8 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
         }
         // A commit lost with its connection may have landed all the same, and the lock is gone with the connection.
         if (underLockAgain(LockOf::login, login, takeBackUnlessHeld, MadeAgain::outsideTransaction) == true) {
-            objlog.error("The commit of the agent role of {} failed, but it had landed: {}", login, error.what());
+            objlog.error("The commit of the agent role of {} failed, but the login holds the role: {}", login,
+                         error.what());
             return added;
         }
         throw;
