@@ -67,13 +67,21 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
 }
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {
-    commitOrMakeAgain(transaction, db, number, [&](Sql& again) {
+    bool followed = false;
+    const auto standsAgain = [&](Sql& again) {
         const std::optional<std::string> now = change.read(again);
-        if (now == change.written) {
-            return true;
+        const bool stands = now == change.written || (now == change.found && change.writeAgain(again));
+        if (stands && change.then) {
+            followed = true;
+            change.then();
         }
-        return now == change.found && change.writeAgain(again);
-    });
+        return stands;
+    };
+    commitOrMakeAgain(transaction, db, number, standsAgain,
+                      change.then ? MadeAgain::outsideTransaction : MadeAgain::inTransaction);
+    if (change.then && !followed) {
+        change.then();
+    }
 }
 
 StoredNumber storedNumber(Sql& db, std::string_view number) {

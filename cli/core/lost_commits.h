@@ -46,11 +46,15 @@ struct ValueChange {
     std::string written;
     // The whole change again, in every store: false when there is nothing to change.
     std::function<bool(Sql&)> writeAgain;
+    // What follows the commit, such as telling a program, once the change stands; it throws when it fails. After a
+    // lost commit it runs under the lock taken again, so that no later command's change comes between, and outside a
+    // transaction, as a program may take longer than the server lets a transaction idle.
+    std::function<void()> then = nullptr;
 };
 
 // The same for a change of one value. Under the lock, a value that is the command's own shows that the commit landed;
 // the value that the command found, that it did not, and the whole change is written again; any other value is a later
-// command's, and stays: the commit's error is thrown.
+// command's, and stays: the commit's error is thrown. Where the change stands, `then` follows.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change);
 
 // What stands in a number's row once the lock is taken again, for a command that made or removed it.

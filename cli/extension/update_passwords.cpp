@@ -57,8 +57,10 @@ bool setMailboxPassword(Update& update, const std::string& number, const std::st
     return true;
 }
 
-// The column keeps the old password when the file does. A remote user's is only in its file.
-bool storeSipPassword(Update& update, const std::string& number, const std::string& password) {
+// The column keeps the old password when the file does. A remote user's is only in its file. `tellProxy` follows
+// once both hold the new one.
+bool storeSipPassword(Update& update, const std::string& number, const std::string& password,
+                      const std::function<void()>& tellProxy = nullptr) {
     constexpr KeyedTable localUsers{"pbx.extensions", "extension", "extension_type IS DISTINCT FROM 'remoteuser'"};
     const std::string enciphered = encryptContains(password);
     Transaction transaction(update.db);
@@ -74,6 +76,9 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     update.needsReload |= hasFile;
     if (!stored) {
         transaction.commit();
+        if (hasFile && tellProxy) {
+            tellProxy();
+        }
         return hasFile;
     }
     commitOrMakeAgain(transaction, update.db, number,
@@ -87,7 +92,8 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
                                }
                                rewriteFile();
                                return true;
-                           }});
+                           },
+                       .then = tellProxy});
     return true;
 }
 
@@ -110,14 +116,12 @@ bool setSipPassword(Update& update, const std::string& number, const std::string
     }
     // The row and the file change only where the proxy can be told too.
     requireKamctl();
-    if (!storeSipPassword(update, number, password)) {
-        return false;
-    }
-    objlog.debug("VoipGateway: true");
-    if (!updateKamailioPwd(number, password)) {
-        throw std::runtime_error(fmt::format("the proxy keeps the old password of {}", number));
-    }
-    return true;
+    return storeSipPassword(update, number, password, [&] {
+        objlog.debug("VoipGateway: true");
+        if (!updateKamailioPwd(number, password)) {
+            throw std::runtime_error(fmt::format("the proxy keeps the old password of {}", number));
+        }
+    });
 }
 
 struct PasswordType {

@@ -216,8 +216,8 @@ class Installation:
         return lines
 
     def subscribers(self):
-        """The names that the proxy's stand-in holds as its subscribers."""
-        return set(read_text(self.root / "var/lib/subscribers").split())
+        """The subscribers that the proxy's stand-in holds: each name with its password."""
+        return dict(line.split(" ", 1) for line in read_text(self.root / "var/lib/subscribers").splitlines())
 
     def queue(self):
         """State and plain text of the rows that the command log has gained since this was last asked."""

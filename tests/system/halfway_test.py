@@ -110,7 +110,8 @@ class Halfway(unittest.TestCase):
             mailbox = self.installation.sql("apps", f"SELECT password FROM voicemail_prefs WHERE username = '{number}'")
             return self.column(number, "vm_password"), mailbox[0][0]
         if option == "pwd sip":
-            return self.installation.decipher(self.column(number, "sip_password")), self.entry(number, "a1-hash")
+            proxy = self.installation.subscribers().get(number)
+            return self.installation.decipher(self.column(number, "sip_password")), self.entry(number, "a1-hash"), proxy
         column, entry = {"accountcode": ("accountcode", "accountcode"), "context": ("callcontext", "user_context"),
                          "collaboration": ("collaboration", "verto-context")}[option]
         return self.column(number, column), self.entry(number, entry)
@@ -121,7 +122,7 @@ class Halfway(unittest.TestCase):
             return number + value, value
         if option == "pwd sip":
             domain = self.installation.get("pbxdomain", "callserver.manager.conf")
-            return value, hashlib.md5(f"{number}:{domain}:{value}".encode()).hexdigest()
+            return value, hashlib.md5(f"{number}:{domain}:{value}".encode()).hexdigest(), value
         if option == "collaboration":
             return ("t", "default") if value == "on" else ("f", None)
         return value, value
@@ -758,6 +759,11 @@ WINDOWS = {
     "updates": [
         update("pwd vm", "1111", "2222", "failed :2775 Update Password\n", "\n2775 :Update vm Password Sucessfully\n"),
         update("pwd sip", "Sip51", "Sip52", "failed :2775 Update Password\n", "\n2775 :Update sip Password Sucessfully\n"),
+        # The proxy is told once the change stands again: still under the lock, so the second's password comes last.
+        Window("extension update 2775 pwd sip Sip61", LANDED, "kamctl passwd 2775", "extension update 2775 pwd sip Sip62",
+               IN_THE_CALL, ("\n2775 :Update sip Password Sucessfully\n",) * 2, "the first, then the second",
+               lambda test: test.stores_of("pwd sip", "2775"), lambda test: test.stores_for("pwd sip", "2775", "Sip62"),
+               commit=("main", "pbx.extensions", "UPDATE")),
         update("accountcode", "3331", "3332", "\n\n", "accountcode: 3332 updated successfully at extension: 2775\n\n"),
         update("context", "yard", "dock", "\n\n", "context: dock updated successfully at extension: 2775\n\n"),
         two_valued(
