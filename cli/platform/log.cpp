@@ -69,7 +69,9 @@ private:
                 // The other appenders still get the line. A unit's journal takes the standard error.
                 if (!reportedFailure_) {
                     reportedFailure_ = true;
-                    fmt::print(stderr, "trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
+                    const std::string notice =
+                        fmt::format("trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
+                    std::fputs(notice.c_str(), stderr);  // which, unlike fmt::print, cannot throw
                 }
             }
         }
