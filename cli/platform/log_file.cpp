@@ -55,13 +55,13 @@ void rollOverWhenDue(const LogFile& log) {
 }
 
 constexpr int appending = O_WRONLY | O_APPEND | O_CLOEXEC;
-// Whatever the umask of the process that makes the file: the other writers must get in.
+// Whatever the umask of the process that makes the file, as the others must write it too.
 constexpr mode_t sharedMode = 0660;
 
 // Root, the account that runs the services and whoever else may write the folder all write one file, whichever of
 // them makes it. So it gets the folder's group, as far as this process may give it that, and that group may write it.
 // This is done under the folder's lock, for which a writer that finds the file not yet shared waits.
-int create(const LogFile& log) {
+int createShared(const LogFile& log) {
     const std::string directory = directoryOf(log);
     const DirectoryLock lock(directory);
     const int file = open(log.path.c_str(), appending | O_CREAT | O_EXCL, sharedMode);
@@ -82,7 +82,7 @@ int openToAppend(const LogFile& log) {
         return file;
     }
     if (errno == ENOENT) {
-        return create(log);
+        return createShared(log);
     }
     try {
         const DirectoryLock lock(directoryOf(log));
