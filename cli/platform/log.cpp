@@ -15,6 +15,7 @@
 #include <log4cxx/propertyconfigurator.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace trelvon {
@@ -64,13 +65,21 @@ private:
             layout->format(line, event, pool);
             try {
                 file_.append(line);
-            } catch (const std::runtime_error&) {
-                // The other appenders still get the line.
+            } catch (const std::runtime_error& failure) {
+                // The other appenders still get the line. A unit's journal takes the standard error.
+                if (!reportedFailure_) {
+                    reportedFailure_ = true;
+                    const std::string notice =
+                        fmt::format("trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
+                    std::fputs(notice.c_str(), stderr);  // which, unlike fmt::print, cannot throw
+                }
             }
         }
     }
 
     LogFile file_;
+    // Said once in a process, which goes on trying with each line.
+    bool reportedFailure_ = false;
 };
 
 class SharedFileAppenderClass : public helpers::Class {

@@ -18,7 +18,8 @@ struct LogFile {
     std::int64_t maxSize = 0;
     int backups = 1;
 
-    // Makes the directory when it is missing. Throws std::runtime_error.
+    // Makes the directory when it is missing. A file that it makes is mode 660 whatever the umask, and has the
+    // directory's group as far as this process may give it that. Throws std::runtime_error.
     void append(std::string_view line) const;
 };
 

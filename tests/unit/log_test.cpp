@@ -1,17 +1,83 @@
 #include "platform/log.h"
 
 #include "platform/files.h"
+#include "platform/log_file.h"
 #include "support.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace trelvon {
 namespace {
 
 using testing::ElementsAre;
+
+constexpr uid_t root = 0;
+// The account that runs the services, and one outside its group. Each is its own group.
+constexpr uid_t serviceAccount = 4242;
+constexpr uid_t otherAccount = 4343;
+
+// The log's folder as the package makes it: the service account's, mode 750.
+struct PackagedLogFolder {
+    PackagedLogFolder() {
+        if (chmod(top.path().c_str(), 0711) != 0 || mkdir(folder.c_str(), 0750) != 0 ||
+            chown(folder.c_str(), serviceAccount, serviceAccount) != 0) {
+            throwSystemError(folder);
+        }
+    }
+
+    const TemporaryDirectory top;
+    const std::string folder = top / "zentrova";
+    const std::string log = folder + "/trelvon.log";
+};
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the work in a process of its own, as that account and under that umask. The status is 1 if the work threw.
+Outcome runAs(uid_t account, mode_t mask, const std::function<void()>& work) {
+    int errors[2];
+    if (pipe(errors) != 0) {
+        throwSystemError("pipe");
+    }
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errors[1], STDERR_FILENO);
+        umask(mask);
+        if (account != root && (setgroups(0, nullptr) != 0 || setgid(account) != 0 || setuid(account) != 0)) {
+            _exit(2);
+        }
+        try {
+            work();
+        } catch (const std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(errors[1]);
+    Outcome outcome;
+    char buffer[512];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+        outcome.errors.append(buffer, got);
+    }
+    close(errors[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        outcome.status = WEXITSTATUS(status);
+    }
+    return outcome;
+}
 
 class Log : public testing::Test {
 protected:
@@ -65,12 +131,54 @@ TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
     log.error("x");
     configure("NoSuchAppender");
     log.error("x");
-    for (const char* fault : {"log4j.appender.f.File=/proc/none/x.log", "log4j.appender.f.layout=NoSuchLayout",
-                              "log4j.rootLogger=DEBUG, absent", "log4j.rootLogger=", "broken=\\u"}) {
+    for (const char* fault : {"log4j.appender.f.layout=NoSuchLayout", "log4j.rootLogger=DEBUG, absent",
+                              "log4j.rootLogger=", "broken=\\u"}) {
         configure("FileAppender", fault);
         log.error("x");
     }
     EXPECT_THAT(directory.sortedNames(), ElementsAre());
+}
+
+// Root's one-shot commands, the services' account and commands through sudo write one log, whichever makes it.
+TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
+    if (geteuid() != root) {
+        GTEST_SKIP() << "only root can write as other accounts";
+    }
+    const PackagedLogFolder packaged;
+    const LogFile log{.path = packaged.log};
+    for (const mode_t mask : {0022, 0002, 0077}) {
+        for (const auto& [first, second] : {std::pair{root, serviceAccount}, std::pair{serviceAccount, root}}) {
+            SCOPED_TRACE(fmt::format("umask {:03o}, made by {}, then {}", mask, first, second));
+            std::filesystem::remove(log.path);
+            EXPECT_EQ(runAs(first, mask, [&] { log.append("first\n"); }).status, 0);
+            EXPECT_EQ(runAs(second, mask, [&] { log.append("second\n"); }).status, 0);
+            EXPECT_EQ(readFile(log.path), "first\nsecond\n");
+            struct stat status{};
+            stat(log.path.c_str(), &status);
+            EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), "660");
+            EXPECT_EQ(status.st_gid, serviceAccount);
+        }
+    }
+}
+
+TEST_F(Log, AWriterThatCannotWriteTheLogSaysSoOnceAndGoesOn) {
+    if (geteuid() != root) {
+        GTEST_SKIP() << "only root can write as other accounts";
+    }
+    const PackagedLogFolder packaged;
+    configure("FileAppender", "log4j.appender.f.File=" + packaged.log);
+    const Outcome outsider = runAs(otherAccount, 0022, [&] {
+        log.error("lost");
+        log.error("lost too");
+        std::fputs("went on\n", stderr);
+    });
+    EXPECT_EQ(outsider.status, 0);
+    EXPECT_EQ(outsider.errors, "trelvon: cannot write the log, whose lines are lost: " + packaged.log +
+                                   ": Permission denied\nwent on\n");
+
+    const Outcome service = runAs(serviceAccount, 0077, [&] { log.error("kept"); });
+    EXPECT_EQ(service.errors, "");
+    EXPECT_EQ(readFile(packaged.log), "ERROR root kept\n");
 }
 
 TEST_F(Log, RollsOverAFileOfAnEarlierDay) {
