@@ -86,7 +86,7 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
     // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them, and so does
     // the file, which a command meanwhile may have written again. A number made meanwhile by another command keeps its
     // routing row and its file.
-    const auto removeAgain = [&](Sql& again) {
+    const auto removeAgain = [&](Sql& again, Outcome /*outcome*/) {
         if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
             tables::routingRows.remove(again, number);
             removeDirectoryFile(number);

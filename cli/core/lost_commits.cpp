@@ -29,6 +29,33 @@ bool isMade(const StoredNumber& now, const StoredNumber& made) {
 
 }  // namespace
 
+std::optional<std::string> currentTransactionId(Sql& db) {
+    try {
+        return db.value("SELECT pg_current_xact_id()::text");
+    } catch (const SqlError&) {
+        if (db.isLost()) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+Outcome outcomeOf(Sql& again, const std::optional<std::string>& id) {
+    if (!id) {
+        return Outcome::aborted;
+    }
+    // Under the lock taken again the lost transaction has ended: its backend leaves the running transactions before it
+    // lets go of its locks. So "in progress" is as unknowable as an id whose status the server no longer keeps.
+    const std::string status = again.value("SELECT pg_xact_status($1::xid8)", *id).value_or("");
+    if (status == "committed") {
+        return Outcome::committed;
+    }
+    if (status == "aborted") {
+        return Outcome::aborted;
+    }
+    throw std::runtime_error(fmt::format("the server answers \"{}\" for transaction {}", status, *id));
+}
+
 std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,
                                    MadeAgain how) {
     try {
@@ -46,7 +73,8 @@ std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std:
 }
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
-                       const std::function<bool(Sql&)>& change, MadeAgain how) {
+                       const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how) {
+    const std::optional<std::string> id = currentTransactionId(db);
     try {
         transaction.commit();
     } catch (const SqlError& error) {
@@ -56,7 +84,8 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
         }
         objlog.error("The change of {} lost its commit ({}); it is made again on a new connection", number,
                      error.what());
-        const std::optional<bool> madeAgain = underLockAgain(LockOf::number, number, change, how);
+        const std::optional<bool> madeAgain = underLockAgain(
+            LockOf::number, number, [&](Sql& again) { return change(again, outcomeOf(again, id)); }, how);
         if (madeAgain == false) {
             objlog.error("{} is not changed again: it is gone, or another command has changed it meanwhile", number);
         }
@@ -68,7 +97,7 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {
     bool followed = false;
-    const auto standsAgain = [&](Sql& again) {
+    const auto standsAgain = [&](Sql& again, Outcome /*outcome*/) {
         const std::optional<std::string> now = change.read(again);
         const bool stands = now == change.written || (now == change.found && change.writeAgain(again));
         if (stands && change.then) {

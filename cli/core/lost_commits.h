@@ -15,6 +15,18 @@
 // of the two commands one after the other.
 namespace trelvon {
 
+// What the server keeps of a transaction whose connection was lost at its commit.
+enum class Outcome { committed, aborted };
+
+// The server's id of the transaction open on the connection (pg_current_xact_id()), read just before its COMMIT, so
+// that its outcome can be asked after a lost connection. Nothing when the connection is lost already: then no COMMIT
+// can have been sent, and nothing of the transaction landed.
+std::optional<std::string> currentTransactionId(Sql& db);
+
+// Asked on a new connection under the lock taken again, so that the lost transaction has ended: pg_xact_status(id).
+// Aborted without asking when there is no id. Throws when the server answers neither (that is "cannot be known").
+Outcome outcomeOf(Sql& again, const std::optional<std::string>& id);
+
 // Whose lock the lost connection held: a number's, in the main database, or a login's, in the users database.
 enum class LockOf { number, login };
 
@@ -30,12 +42,14 @@ std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std:
                                    MadeAgain how = MadeAgain::inTransaction);
 
 // Commits the transaction of a change to the number whose other stores hold the change already. When the commit is
-// lost with its connection, whether it landed or not, the change is made again under the number's lock, so that the
-// main database ends as the other stores are. The change reads the number there and is false when it leaves it: when
-// the number is gone, or another command has changed it meanwhile. Throws the commit's error when the server refused
-// the commit on a working connection, when the main database cannot be reached again, and when the change is false.
+// lost with its connection, the change is given, under the number's lock taken again, what the server kept of the lost
+// transaction, so that the main database ends as the other stores are. The change reads the number there and is false
+// when it leaves it: when the number is gone, or another command has changed it meanwhile. Throws the commit's error
+// when the server refused the commit on a working connection, when the main database cannot be reached again or the
+// outcome cannot be known, and when the change is false.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
-                       const std::function<bool(Sql&)>& change, MadeAgain how = MadeAgain::inTransaction);
+                       const std::function<bool(Sql& again, Outcome outcome)>& change,
+                       MadeAgain how = MadeAgain::inTransaction);
 
 // A change of one value of a number, written to the main database and to another store (a file, a mailbox, a unit).
 struct ValueChange {
