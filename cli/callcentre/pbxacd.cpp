@@ -65,7 +65,7 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
     // The file is a working SIP login, so it comes last and does not outlive a commit that failed, unless the commit
     // had landed all the same or that cannot be known.
     writeDirectoryFile(number, domain);
-    commitNewNumber(claim, db, number, {.type = "pbxacd"}, [&](const StoredNumber& now) {
+    commitNewNumber(claim, db, number, [&](const StoredNumber& now) {
         if (!heldBy(now).file) {
             removeDirectoryFile(number);
         }
@@ -86,7 +86,7 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
     // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them, and so does
     // the file, which a command meanwhile may have written again. A number made meanwhile by another command keeps its
     // routing row and its file.
-    const auto removeAgain = [&](Sql& again) {
+    const auto removeAgain = [&](Sql& again, Outcome /*outcome*/) {
         if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
             tables::routingRows.remove(again, number);
             removeDirectoryFile(number);

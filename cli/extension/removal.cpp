@@ -69,7 +69,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
 bool Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                      const Belongings& owns, std::string_view subtype, const std::function<bool(Sql&)>& stillTaken) {
     bool stays = false;
-    const auto removeAgain = [&](Sql& db) {
+    const auto removeAgain = [&](Sql& db, Outcome /*outcome*/) {
         return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype, stillTaken, stays);
     };
     try {

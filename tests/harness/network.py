@@ -9,7 +9,7 @@ import threading
 from contextlib import suppress
 from pathlib import Path
 
-from .failure import Failure
+from .failure import PATIENCE, Failure
 
 _CLONE_NEWUSER, _CLONE_NEWNET = 0x10000000, 0x40000000
 _SIOCSIFFLAGS, _IFF_UP = 0x8914, 0x1
@@ -49,6 +49,25 @@ def is_listening(port):
     """Whether a TCP server of this network listens on the port. It is not disturbed by the question."""
     rows = (line.split() for line in Path("/proc/thread-self/net/tcp").read_text().splitlines()[1:])
     return any(row[1].endswith(f":{port:04X}") and row[3] == "0A" for row in rows)
+
+
+class _Break:
+    """Between the two directions of a relayed connection: whether the server's answers are lost, and whether it has
+    answered since the last statement was passed on."""
+
+    def __init__(self):
+        self.lost = False
+        self.answered = threading.Event()
+
+
+def _runs(data):
+    """Whether a PostgreSQL client's messages carry out a statement: a simple query, or the execution of a prepared
+    one."""
+    while len(data) >= 5:
+        if data[:1] in (b"Q", b"E"):
+            return True
+        data = data[1 + struct.unpack("!I", data[1:5])[0]:]
+    return False
 
 
 def in_background(function, *arguments):
@@ -101,8 +120,9 @@ class Listener:
 class Relay:
     """Brings a database server into the private network: a loopback port that leads to its Unix socket."""
 
-    def __init__(self, path):
+    def __init__(self, path, postgres=True):
         self._path = path
+        self._postgres = postgres
         self._break_at = None
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
@@ -126,18 +146,40 @@ class Relay:
     def _join(self, client):
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)
-            answers = in_background(self._copy, server, client)
-            self._copy(client, server, watched=True)
+            breaking = _Break()
+            answers = in_background(self._answer, server, client, breaking)
+            self._ask(client, server, breaking)
             answers.join()
 
-    def _copy(self, source, sink, watched=False):
+    def _ask(self, client, server, breaking):
+        """Passes the client's messages on, until it sends the text to break at."""
         with suppress(OSError):
-            while data := source.recv(65536):
-                if watched and self._break_at and self._break_at[0] in data:
-                    _hang_up(source)
-                    if self._break_at[1]:
-                        sink.sendall(data)
-                    self._break_at = None
-                    break
-                sink.sendall(data)
-        _hang_up(sink)
+            delivering = False
+            while data := client.recv(65536):
+                if not delivering and not (self._break_at and self._break_at[0] in data):
+                    server.sendall(data)
+                    continue
+                if self._break_at[1]:
+                    # A statement that the client prepares first is carried out by the message that follows. A server
+                    # that finds the connection broken while it carries out a statement gives it up, so the break
+                    # reaches it only once it has answered, and that answer is lost.
+                    breaking.lost = not self._postgres or _runs(data)
+                    breaking.answered.clear()
+                    server.sendall(data)
+                    breaking.answered.wait(PATIENCE)
+                    delivering = not breaking.lost
+                    if delivering:
+                        continue
+                _hang_up(client)
+                self._break_at = None
+                break
+        _hang_up(server)
+
+    @staticmethod
+    def _answer(server, client, breaking):
+        with suppress(OSError):
+            while data := server.recv(65536):
+                if not breaking.lost:
+                    client.sendall(data)
+                breaking.answered.set()
+        _hang_up(client)
