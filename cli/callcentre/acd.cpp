@@ -84,10 +84,8 @@ std::string updateAcd(Sql& db, const std::string& number, const Words& words) {
 
 // A number of any kind can be given a DID this way.
 std::string updateAcdDiD(Sql& db, const std::string& number, const Words& words) {
-    return attempt(didFailure(number, words[4]), [&] {
-        const NumberLock lock(db, number);
-        return kindOf(db, number) ? storeDidAndAnswer(db, number, words[4]) : notAvailable(number);
-    });
+    return attempt(didFailure(number, words[4]),
+                   [&] { return giveDid(db, number, words[4]).value_or(notAvailable(number)); });
 }
 
 std::string updateNightAcd(Sql& db, const std::string& number, const Words& words) {

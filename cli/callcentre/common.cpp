@@ -41,6 +41,18 @@ Failure didFailure(std::string_view number, std::string_view did) {
             .verbLog = "On updateAcdDID ConnectionError: "};
 }
 
+std::optional<std::string> giveDid(Sql& db, std::string_view number, std::string_view did) {
+    const NumberLock lock(db, number);
+    if (!kindOf(db, number)) {
+        return std::nullopt;
+    }
+    const DidLock didLock(db, did);
+    if (const std::string holder = getdidnumber(db, did); !holder.empty()) {
+        return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
+    }
+    return storeDidAndAnswer(db, number, did);
+}
+
 QueueStatus queueStatus(Sql& apps, std::string_view queue) {
     const auto maxWaitTime = parseLong(queues.get(apps, queue, "max_wait_time").value_or(""));
     QueueStatus status{.timeout = std::max<std::int64_t>(maxWaitTime.value_or(0), 0)};

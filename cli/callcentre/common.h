@@ -24,6 +24,11 @@ std::string attemptDelete(std::string_view number, const std::function<std::stri
 
 Failure didFailure(std::string_view number, std::string_view did);
 
+// Gives a number of any kind the DID, or `reset`, as typed, with the usual reply; refused when a number holds the DID
+// already. Under the number's lock and then the DID's, so that no other writer gives it meanwhile. Nothing when there
+// is no such number.
+std::optional<std::string> giveDid(Sql& db, std::string_view number, std::string_view did);
+
 struct QueueStatus {
     std::int64_t timeout = 0;
     // That of the last tier.

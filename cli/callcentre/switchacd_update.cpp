@@ -87,19 +87,6 @@ std::string updateOption(Sql& db, const std::string& number, const Option& optio
                       [&] { return updateAcd(db, number, option, words); });
 }
 
-// A number of any kind can be given a DID this way.
-std::string updateAcdDiD(Sql& db, std::string_view number, std::string_view did) {
-    const NumberLock lock(db, number);
-    if (!kindOf(db, number)) {
-        return notAvailable(number);
-    }
-    const DidLock didLock(db, did);
-    if (const std::string holder = getdidnumber(db, did); !holder.empty()) {
-        return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
-    }
-    return storeDidAndAnswer(db, number, did);
-}
-
 struct Member {
     std::string name;
     std::string queue;
@@ -199,9 +186,11 @@ std::string switchacd::update(const Words& words) {
                                  [&](const std::string& number) { return updateMemberState(db, apps, number, words); });
         });
     }
+    // A number of any kind can be given a DID this way.
     if (words.is(3, "did")) {
         return changeEach(numbers, failure, [&](Sql& db, const std::string& number) {
-            return attempt(didFailure(number, words[4]), [&] { return updateAcdDiD(db, number, words[4]); });
+            return attempt(didFailure(number, words[4]),
+                           [&] { return giveDid(db, number, words[4]).value_or(notAvailable(number)); });
         });
     }
     const Option* option = findWord(options, words[3]);

@@ -132,8 +132,10 @@ class FaultsTest(unittest.TestCase):
             "extension update 2000 did 5550100": ("2000", "\nupdate 2000 did 5550100\n"),
             "extension update 2001 did 5550100": ("2001", "\nupdate 2001 did 5550100\n"),
             "switchacd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
+            "acd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
         }
-        for lines in [list(given)[:2], [list(given)[0], list(given)[2]]]:
+        first, *others = given
+        for lines in [[first, other] for other in others]:
             with self.subTest(lines[1]):
                 self.installation.sql("main", "UPDATE pbx.didmapping SET did_number = ''")
                 self.installation.sql("main", "BEGIN; LOCK TABLE pbx.didmapping IN SHARE MODE")
