@@ -49,20 +49,47 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns) {
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
     removedMailbox_.clear();
-    if (owns.mailbox) {
-        try {
-            removedMailbox_ = removeMailbox(apps_, number);
-        } catch (const std::exception&) {
-            putFileBack(number);
-            throw;
+    const bool imsSubscriber = owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype));
+    // kamctl is never handed a number that it does not accept, so such a number has no subscriber there.
+    const bool proxySubscriber = owns.subscriber && config_.getVoipGateway() && isProxyNumber(number);
+    try {
+        // The mailbox and the IMS subscriber go in transactions of their own, which commit only once the proxy, which
+        // takes nothing back, has let its subscriber go: a number whose subscriber may still sign in keeps them all.
+        if (proxySubscriber) {
+            requireKamctl();
         }
+        std::optional<Transaction> mailbox;
+        if (owns.mailbox) {
+            mailbox.emplace(apps_);
+            removedMailbox_ = removeMailbox(apps_, number);
+        }
+        std::optional<Transaction> ims;
+        if (imsSubscriber) {
+            ims.emplace(hss_);
+            removeImsSubscriberRows(hss_, number);
+        }
+        if (proxySubscriber) {
+            objlog.debug("VoipGateway: true");
+            if (!deleteKamailioExt(number)) {
+                throw std::runtime_error(fmt::format("the proxy subscriber of {} stays", number));
+            }
+        }
+        if (ims) {
+            ims->commit();
+        }
+        if (mailbox) {
+            mailbox->commit();
+        }
+    } catch (const std::exception& error) {
+        removedMailbox_.clear();
+        putFileBack(number);
+        if (imsSubscriber || proxySubscriber) {
+            FailedRemovals::report(fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what()));
+        }
+        throw;
     }
-    if (owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype))) {
-        deletevolteExtenstion(hss_, number);
-    }
-    if (owns.subscriber && config_.getVoipGateway()) {
-        objlog.debug("VoipGateway: true");
-        deleteKamailioExt(number);
+    if (imsSubscriber) {
+        doUPdateHSSConnectionAction(number, "DELETE");
     }
 }
 
@@ -258,6 +285,31 @@ SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep) {
         removal.reloadIfFilesWent();
     }
     return outcome;
+}
+
+void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted) {
+    if (std::ranges::any_of(deleted, hasImsKeys)) {
+        Removal(db).removeElsewhere(number, {.imsSubscriber = true}, "");
+    }
+}
+
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    const Rows rows = numbersOfKind.rows(db, number);
+    if (!numbersOfKind.remove(db, number)) {
+        return false;
+    }
+    removeImsSubscriberOf(db, number, rows);
+    return true;
+}
+
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, numbersOfKind, number)) {
+        return false;
+    }
+    tables::routingRows.remove(db, number);
+    change.commit();
+    return true;
 }
 
 void releaseAgentQueue(Sql& db, std::string_view number) {

@@ -98,6 +98,19 @@ struct SweepOutcome {
 // whole for the next run; the others go on. The work after the sweep goes on on removal.db().
 SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
 
+// For the delete of a number by the command of its kind: the IMS subscriber that `kval` may have given it, whatever its
+// kind. `deleted` are the number's rows as their delete returned them, with the column imsi; it is called in the
+// number's transaction, last before the commit, and throws when the subscriber of a number with keys cannot be removed,
+// so that the transaction keeps the number whole. A number without keys never reaches the IMS database.
+void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted);
+
+// Deletes the number's row of the table of its kind (over pbx.extensions), then its IMS subscriber, as above. False
+// when there is no such number.
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+
+// The same and the number's routing rows, in a transaction under its lock: all or none.
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+
 void releaseAgentQueue(Sql& db, std::string_view number);
 // The mailbox's rows, as they were.
 Rows removeMailbox(Sql& apps, std::string_view number);
