@@ -52,35 +52,41 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
     const bool imsSubscriber = owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype));
     // kamctl is never handed a number that it does not accept, so such a number has no subscriber there.
     const bool proxySubscriber = owns.subscriber && config_.getVoipGateway() && isProxyNumber(number);
+    bool proxySubscriberGone = false;
     try {
-        // The mailbox and the IMS subscriber go in transactions of their own, which commit only once the proxy, which
-        // takes nothing back, has let its subscriber go: a number whose subscriber may still sign in keeps them all.
+        // The proxy takes nothing back, so it goes first, once what comes after it is known to be within reach; the
+        // rest goes only once it is gone. No lock is held over its call, which may take long.
         if (proxySubscriber) {
             requireKamctl();
         }
-        std::optional<Transaction> mailbox;
-        if (owns.mailbox) {
-            mailbox.emplace(apps_);
-            removedMailbox_ = removeMailbox(apps_, number);
-        }
-        std::optional<Transaction> ims;
         if (imsSubscriber) {
-            ims.emplace(hss_);
-            removeImsSubscriberRows(hss_, number);
+            hss_.connect();
         }
         if (proxySubscriber) {
             objlog.debug("VoipGateway: true");
             if (!deleteKamailioExt(number)) {
                 throw std::runtime_error(fmt::format("the proxy subscriber of {} stays", number));
             }
+            proxySubscriberGone = true;
         }
-        if (ims) {
-            ims->commit();
+        // The mailbox commits once the IMS subscriber is gone, whole.
+        std::optional<Transaction> mailbox;
+        if (owns.mailbox) {
+            mailbox.emplace(apps_);
+            removedMailbox_ = removeMailbox(apps_, number);
+        }
+        if (imsSubscriber) {
+            Transaction subscriber(hss_);
+            removeImsSubscriberRows(hss_, number);
+            subscriber.commit();
         }
         if (mailbox) {
             mailbox->commit();
         }
     } catch (const std::exception& error) {
+        if (proxySubscriberGone) {
+            objlog.error("{} stays without its proxy subscriber, which is gone already", number);
+        }
         removedMailbox_.clear();
         putFileBack(number);
         if (imsSubscriber || proxySubscriber) {

@@ -26,8 +26,10 @@ public:
     void removeRecords(std::string_view number, const Belongings& owns);
     // False when the file stays; the reason is logged behind the text.
     bool removeFile(std::string_view number, std::string_view failureLog);
-    // What the number owns beyond the main database, which nothing takes back. First its mailbox, whose failure puts
-    // the file back and is thrown; then its subscribers, whose failures are only logged.
+    // What the number owns beyond the main database, which nothing takes back: its proxy subscriber, its mailbox and
+    // its IMS subscriber. A subscriber that may still sign in leaves the number whole: the first failure puts the file
+    // back, is reported to FailedRemovals when a subscriber is at stake, and is thrown, for the number's transaction to
+    // keep the rest. Only the proxy's subscriber, which goes first, is not put back.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
     // at the commit, the number is read again on a new connection, under its lock taken again. Still of the stored
