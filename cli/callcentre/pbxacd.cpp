@@ -8,6 +8,7 @@
 #include "core/switch_console.h"
 #include "core/working_hours.h"
 #include "extension/kinds.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {

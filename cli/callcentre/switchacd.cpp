@@ -1,5 +1,6 @@
 #include "callcentre/common.h"
 #include "callcentre/modules.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {

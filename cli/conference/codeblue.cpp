@@ -1,5 +1,6 @@
 #include "conference/modules.h"
 #include "core/kit.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {
@@ -139,9 +140,11 @@ std::string codeblueUpdate(Sql& db, const Option& option, const Words& words) {
 }
 
 std::string codebluedelete(Sql& db, std::string_view code, std::string_view type) {
-    if (!emergencyCodes.remove(db, code)) {
+    NumberTransaction change(db, code);
+    if (!removeNumberOfKind(db, emergencyCodes, code)) {
         return fmt::format("-Err codeblue access-code: {} type: {} removing", code, type);
     }
+    change.commit();
     return fmt::format("codeblue access-code: {} type: {} removed", code, type);
 }
 

@@ -1,5 +1,6 @@
 #include "conference/modules.h"
 #include "core/kit.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {

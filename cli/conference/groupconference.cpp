@@ -2,6 +2,7 @@
 
 #include "conference/modules.h"
 #include "core/kit.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {
@@ -134,8 +135,12 @@ std::string groupConferenceUpdate(Sql& db, const Words& words) {
 }
 
 std::string groupConferenceDelete(Sql& db, std::string_view number) {
-    return fmt::format("groupconference: {} {}", number,
-                       groupConferences.remove(db, number) ? "deleted" : "does not exist");
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, groupConferences, number)) {
+        return fmt::format("groupconference: {} does not exist", number);
+    }
+    change.commit();
+    return fmt::format("groupconference: {} deleted", number);
 }
 
 }  // namespace

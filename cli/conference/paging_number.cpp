@@ -2,6 +2,7 @@
 
 #include "conference/modules.h"
 #include "core/kit.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {
@@ -51,7 +52,7 @@ std::string updateNumber(Sql& db, const PagingKind& kind, std::string_view numbe
 
 std::string deleteNumber(Sql& db, const PagingKind& kind, std::string_view number) {
     NumberTransaction transaction(db, number);
-    if (!kind.table.remove(db, number)) {
+    if (!removeNumberOfKind(db, kind.table, number)) {
         return fmt::format("Issue at {} delete check if ext: {} exists or not", kind.title, number);
     }
     const bool wasRouted = tables::routingRows.remove(db, number);

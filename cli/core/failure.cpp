@@ -14,6 +14,8 @@
 namespace trelvon {
 namespace {
 
+thread_local FailedRemovals* innermostFailedRemovals = nullptr;
+
 void logFailure(const std::string& text, const std::exception& error) {
     objlog.error("{}", text.empty() ? kindAndMessage(error) : text + error.what());
 }
@@ -39,6 +41,20 @@ std::string attemptSql(const Failure& failure, const std::function<std::string()
     } catch (const SqlError& error) {
         logFailure(failure.log, error);
         return failure.reply;
+    }
+}
+
+FailedRemovals::FailedRemovals() : outer_(innermostFailedRemovals) {
+    innermostFailedRemovals = this;
+}
+
+FailedRemovals::~FailedRemovals() {
+    innermostFailedRemovals = outer_;
+}
+
+void FailedRemovals::report(std::string failure) {
+    if (innermostFailedRemovals) {
+        innermostFailedRemovals->failures_.push_back(std::move(failure));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -27,6 +28,25 @@ struct Failure {
 std::string attempt(const Failure& failure, const std::function<std::string()>& work);
 // The same for a failed statement only. Any other failure goes on to the caller, and so ends a whole range.
 std::string attemptSql(const Failure& failure, const std::function<std::string()>& work);
+
+// While it lives, gathers what the commands of this thread report of the numbers that they left whole because a way in
+// to them, such as a subscriber, could not be removed: a caller that records no reply still learns of it.
+class FailedRemovals {
+public:
+    FailedRemovals();
+    FailedRemovals(const FailedRemovals&) = delete;
+    FailedRemovals& operator=(const FailedRemovals&) = delete;
+    ~FailedRemovals();
+
+    // To the innermost that lives on this thread, if one does.
+    static void report(std::string failure);
+
+    const std::vector<std::string>& failures() const { return failures_; }
+
+private:
+    std::vector<std::string> failures_;
+    FailedRemovals* outer_;
+};
 
 // "SqlError: " and the message.
 std::string kindAndMessage(const std::exception& error);

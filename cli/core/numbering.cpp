@@ -87,16 +87,6 @@ void resetRoutingRow(Sql& db, std::string_view number) {
     db.execute("INSERT INTO pbx.didmapping (ext_number) VALUES ($1)", number);
 }
 
-bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
-    NumberTransaction change(db, number);
-    if (!numbersOfKind.remove(db, number)) {
-        return false;
-    }
-    tables::routingRows.remove(db, number);
-    change.commit();
-    return true;
-}
-
 bool storeDid(Sql& db, std::string_view number, std::string_view did) {
     if (tables::routingRows.has(db, number)) {
         return tables::routingRows.set(db, number, "did_number", did);

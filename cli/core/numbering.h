@@ -80,9 +80,6 @@ std::optional<std::string> createServiceNumber(Sql& db, std::string_view number,
 // Gives a new number its one routing row, in place of any that an earlier holder left behind.
 void resetRoutingRow(Sql& db, std::string_view number);
 
-// Deletes a number of the table's kind and its routing rows: both or neither. False when there is no such number.
-bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
-
 // Sets the DID in the number's routing rows, or in a new one when it has none. The caller holds the number's lock
 // from its check that the number exists, or a delete meanwhile leaves a routing row without a number. False when no row
 // was written.

@@ -1,5 +1,6 @@
 #include "core/kit.h"
 #include "cos/modules.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {

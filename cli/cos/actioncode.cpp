@@ -1,6 +1,7 @@
 #include "core/kit.h"
 #include "cos/code_list.h"
 #include "cos/modules.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {
@@ -44,9 +45,11 @@ std::string actioncodeDelete(Sql& db, std::string_view number) {
     if (!actionCodes.has(db, number)) {
         return fmt::format("extension {} does not belong to actioncode. ", number);
     }
-    if (!actionCodes.remove(db, number)) {
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, actionCodes, number)) {
         return fmt::format("Actioncode does not exist-> {}", number);
     }
+    change.commit();
     return fmt::format(" Deleted actioncode -> {}", number);
 }
 

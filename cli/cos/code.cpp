@@ -1,6 +1,7 @@
 #include "core/kit.h"
 #include "cos/code_list.h"
 #include "cos/modules.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {

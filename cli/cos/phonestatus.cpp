@@ -1,5 +1,6 @@
 #include "core/kit.h"
 #include "cos/modules.h"
+#include "extension/removal.h"
 
 namespace trelvon {
 namespace {
@@ -51,7 +52,9 @@ std::string updatePhoneStatus(Sql& db, std::string_view number, std::string_view
 }
 
 std::string phoneStatusdelete(Sql& db, std::string_view number) {
-    const bool deleted = statusCodes.remove(db, number);
+    NumberTransaction change(db, number);
+    const bool deleted = removeNumberOfKind(db, statusCodes, number);
+    change.commit();
     return fmt::format("\n {} phonestatus {}", deleted ? "sucessfully delete" : "Error deleting", number);
 }
 

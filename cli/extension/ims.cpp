@@ -14,7 +14,12 @@ void removeRows(MySql& hss, SqlText table, std::string_view number) {
         }
     } catch (const SqlError& error) {
         objlog.error("Exception at deletevolteExtenstion message:{} for ext:{}", error.what(), number);
+        throw;
     }
+}
+
+void logMissingConnection(std::string_view number) {
+    objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
 }
 
 }  // namespace
@@ -41,14 +46,29 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
     }
 }
 
-void deletevolteExtenstion(MySql& hss, std::string_view number) {
+void removeImsSubscriberRows(MySql& hss, std::string_view number) {
     objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
     try {
         for (const SqlText table : imsSubscriberTables) {
             removeRows(hss, table, number);
         }
     } catch (const ConnectionError&) {
-        objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
+        logMissingConnection(number);
+        throw;
+    }
+}
+
+void deletevolteExtenstion(MySql& hss, std::string_view number) {
+    objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
+    for (const SqlText table : imsSubscriberTables) {
+        try {
+            removeRows(hss, table, number);
+        } catch (const ConnectionError&) {
+            logMissingConnection(number);
+            break;
+        } catch (const SqlError&) {
+            // Logged; the other tables are still tried.
+        }
     }
     doUPdateHSSConnectionAction(number, "DELETE");
 }

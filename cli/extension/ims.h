@@ -4,8 +4,7 @@
 
 #include "platform/mysql.h"
 
-// The IMS subscribers of volte and vonr phones, and of any number that `kval` has given keys. A failure is logged, and
-// never thrown.
+// The IMS subscribers of volte and vonr phones, and of any number that `kval` has given keys.
 namespace trelvon {
 
 // The tables in which every row carries its number in the column extension_number.
@@ -18,10 +17,15 @@ bool isImsSubtype(std::string_view subtype);
 // it counts too. A number that no `kval` has seen has no keys, and the IMS database need not be asked about it.
 bool hasImsKeys(const Row& row);
 
-// Tells the IMS subscriber service that a subscriber was written ("POST") or removed ("DELETE").
+// Tells the IMS subscriber service that a subscriber was written ("POST") or removed ("DELETE"). A failure is only
+// logged.
 void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view method);
 
-// Removes as much of the subscriber as can be reached, and tells the service.
+// Deletes the subscriber's rows from every table; the caller's transaction on `hss` makes that all or nothing, and
+// tells the service once it is committed. The first failure is logged and thrown.
+void removeImsSubscriberRows(MySql& hss, std::string_view number);
+
+// Removes as much of the subscriber as can be reached, and tells the service. A failure is only logged.
 void deletevolteExtenstion(MySql& hss, std::string_view number);
 
 }  // namespace trelvon

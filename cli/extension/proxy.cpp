@@ -22,7 +22,10 @@ bool kamctl(std::string_view operation, std::string_view action, std::string_vie
         const ProcessResult result = runProgram(argv);
         const std::string printed = result.output + result.errors;
         const bool echoesError = password && contains(*password, "ERROR");
-        if (contains(echoesError ? replaceAll(printed, fmt::format("'{}'", *password), "") : printed, "ERROR")) {
+        // `rm` says with an ERROR that there is no such subscriber: then it is gone, as asked.
+        const bool wasAbsent = action == "rm" && contains(printed, fmt::format("non-existent user '{}'", number));
+        if (!wasAbsent &&
+            contains(echoesError ? replaceAll(printed, fmt::format("'{}'", *password), "") : printed, "ERROR")) {
             throw std::runtime_error(fmt::format("kamctl {} {} reported an ERROR", action, number));
         }
         return true;

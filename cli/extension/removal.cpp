@@ -49,20 +49,53 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns) {
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
     removedMailbox_.clear();
-    if (owns.mailbox) {
-        try {
-            removedMailbox_ = removeMailbox(apps_, number);
-        } catch (const std::exception&) {
-            putFileBack(number);
-            throw;
+    const bool imsSubscriber = owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype));
+    // kamctl is never handed a number that it does not accept, so such a number has no subscriber there.
+    const bool proxySubscriber = owns.subscriber && config_.getVoipGateway() && isProxyNumber(number);
+    bool proxySubscriberGone = false;
+    try {
+        // The proxy takes nothing back, so it goes first, once what comes after it is known to be within reach; the
+        // rest goes only once it is gone. No lock is held over its call, which may take long.
+        if (proxySubscriber) {
+            requireKamctl();
         }
+        if (imsSubscriber) {
+            hss_.connect();
+        }
+        if (proxySubscriber) {
+            objlog.debug("VoipGateway: true");
+            if (!deleteKamailioExt(number)) {
+                throw std::runtime_error(fmt::format("the proxy subscriber of {} stays", number));
+            }
+            proxySubscriberGone = true;
+        }
+        // The mailbox commits once the IMS subscriber is gone, whole.
+        std::optional<Transaction> mailbox;
+        if (owns.mailbox) {
+            mailbox.emplace(apps_);
+            removedMailbox_ = removeMailbox(apps_, number);
+        }
+        if (imsSubscriber) {
+            Transaction subscriber(hss_);
+            removeImsSubscriberRows(hss_, number);
+            subscriber.commit();
+        }
+        if (mailbox) {
+            mailbox->commit();
+        }
+    } catch (const std::exception& error) {
+        if (proxySubscriberGone) {
+            objlog.error("{} stays without its proxy subscriber, which is gone already", number);
+        }
+        removedMailbox_.clear();
+        putFileBack(number);
+        if (imsSubscriber || proxySubscriber) {
+            FailedRemovals::report(fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what()));
+        }
+        throw;
     }
-    if (owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype))) {
-        deletevolteExtenstion(hss_, number);
-    }
-    if (owns.subscriber && config_.getVoipGateway()) {
-        objlog.debug("VoipGateway: true");
-        deleteKamailioExt(number);
+    if (imsSubscriber) {
+        doUPdateHSSConnectionAction(number, "DELETE");
     }
 }
 
@@ -258,6 +291,31 @@ SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep) {
         removal.reloadIfFilesWent();
     }
     return outcome;
+}
+
+void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted) {
+    if (std::ranges::any_of(deleted, hasImsKeys)) {
+        Removal(db).removeElsewhere(number, {.imsSubscriber = true}, "");
+    }
+}
+
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    const Rows rows = numbersOfKind.rows(db, number);
+    if (!numbersOfKind.remove(db, number)) {
+        return false;
+    }
+    removeImsSubscriberOf(db, number, rows);
+    return true;
+}
+
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, numbersOfKind, number)) {
+        return false;
+    }
+    tables::routingRows.remove(db, number);
+    change.commit();
+    return true;
 }
 
 void releaseAgentQueue(Sql& db, std::string_view number) {

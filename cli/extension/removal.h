@@ -26,8 +26,10 @@ public:
     void removeRecords(std::string_view number, const Belongings& owns);
     // False when the file stays; the reason is logged behind the text.
     bool removeFile(std::string_view number, std::string_view failureLog);
-    // What the number owns beyond the main database, which nothing takes back. First its mailbox, whose failure puts
-    // the file back and is thrown; then its subscribers, whose failures are only logged.
+    // What the number owns beyond the main database, which nothing takes back: its proxy subscriber, its mailbox and
+    // its IMS subscriber. A subscriber that may still sign in leaves the number whole: the first failure puts the file
+    // back, is reported to FailedRemovals when a subscriber is at stake, and is thrown, for the number's transaction to
+    // keep the rest. Only the proxy's subscriber, which goes first, is not put back.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
     // at the commit, the number is read again on a new connection, under its lock taken again. Still of the stored
@@ -97,6 +99,19 @@ struct SweepOutcome {
 // condition once the lock is held, and all that it owns; then a reload if the file went. A number that fails stays
 // whole for the next run; the others go on. The work after the sweep goes on on removal.db().
 SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
+
+// For the delete of a number by the command of its kind: the IMS subscriber that `kval` may have given it, whatever its
+// kind. `deleted` are the number's rows as their delete returned them, with the column imsi; it is called in the
+// number's transaction, last before the commit, and throws when the subscriber of a number with keys cannot be removed,
+// so that the transaction keeps the number whole. A number without keys never reaches the IMS database.
+void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted);
+
+// Deletes the number's row of the table of its kind (over pbx.extensions), then its IMS subscriber, as above. False
+// when there is no such number.
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+
+// The same and the number's routing rows, in a transaction under its lock: all or none.
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
 // The mailbox's rows, as they were.

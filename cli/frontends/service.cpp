@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/cipher.h"
+#include "core/failure.h"
 #include "core/masking.h"
 #include "core/stopping.h"
 #include "frontends/common.h"
@@ -76,12 +77,17 @@ void runCommand(const userSession& session, const std::string& command, Executio
 Execution execute(const DispatchTable& objectWords, const Row& row) {
     Execution execution{.id = row.text("id"), .starttime = localTimeNow()};
     const ConnectionWatch watch;
+    const FailedRemovals failedRemovals;
     const userSession session(objectWords, false, row.text("commandexecutedon_serverip"));
     try {
         runCommand(session, decryptContains(row.text("clicommand")), execution);
     } catch (const std::exception& error) {
         execution.errormesage = "exception at decryptcontains () :" + storable(error.what());
         serviceLog.error("{}", execution.errormesage);
+    }
+    // A number that keeps a way in, as its delete could not remove it, makes the run a failure, whatever it answered.
+    if (execution.errormesage == "no error" && !failedRemovals.failures().empty()) {
+        execution.errormesage = "error-failed: " + storable(join(failedRemovals.failures(), "; "));
     }
     execution.endtime = localTimeNow();
     execution.lostDatabases = watch.losses();

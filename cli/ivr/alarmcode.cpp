@@ -1,4 +1,5 @@
 #include "core/kit.h"
+#include "extension/removal.h"
 #include "ivr/modules.h"
 
 namespace trelvon {
@@ -49,14 +50,18 @@ std::string alarmRead(Sql& db, std::string_view type) {
 
 // The code of an alarm type that is gone is known only by its mark, which feature codes bear too.
 std::string alarmDelete(Sql& db, std::string_view number, std::string_view type) {
-    const auto deleted = db.execute(
+    NumberTransaction change(db, number);
+    const Rows deleted = db.query(
         "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2"
         " AND (EXISTS (SELECT FROM pbx.m_alarmtype WHERE alarmcode = extension_type)"
-        " OR data = 'pbxservice' AND NOT EXISTS (SELECT FROM pbx.codemaster WHERE shortcode = extension_type))",
+        " OR data = 'pbxservice' AND NOT EXISTS (SELECT FROM pbx.codemaster WHERE shortcode = extension_type))"
+        " RETURNING imsi",
         number, type);
-    if (deleted == 0) {
+    if (deleted.empty()) {
         return fmt::format("alarmcode: {} code: {} does not exists", type, number);
     }
+    removeImsSubscriberOf(db, number, deleted);
+    change.commit();
     return fmt::format("Type:{} code:{} removed", type, number);
 }
 

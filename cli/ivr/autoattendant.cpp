@@ -1,6 +1,7 @@
 #include "ivr/autoattendant.h"
 
 #include "core/kit.h"
+#include "extension/removal.h"
 #include "ivr/modules.h"
 
 namespace trelvon {

@@ -1,4 +1,5 @@
 #include "core/kit.h"
+#include "extension/removal.h"
 #include "ivr/modules.h"
 
 namespace trelvon {
@@ -55,7 +56,12 @@ std::string vgDelete(Sql& db, std::string_view number) {
     if (!codes.has(db, number)) {
         return fmt::format("vgcode: {} does not exists\n", number);
     }
-    return codes.remove(db, number) ? fmt::format("vgcode: {} deleted successfully\n", number) : "\n";
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, codes, number)) {
+        return "\n";
+    }
+    change.commit();
+    return fmt::format("vgcode: {} deleted successfully\n", number);
 }
 
 Failure failureAt(std::string_view verb, const std::string& reply = "\n") {

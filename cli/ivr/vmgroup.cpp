@@ -1,4 +1,5 @@
 #include "core/kit.h"
+#include "extension/removal.h"
 #include "ivr/modules.h"
 
 namespace trelvon {
@@ -81,7 +82,12 @@ std::string vmGroupUpdateGroup(Sql& db, std::string_view number, std::string_vie
 }
 
 std::string vmGroupDelete(Sql& db, std::string_view number) {
-    return fmt::format("vmgroup: {} {}", number, groups.remove(db, number) ? "deleted" : "does not exist");
+    NumberTransaction change(db, number);
+    if (!removeNumberOfKind(db, groups, number)) {
+        return fmt::format("vmgroup: {} does not exist", number);
+    }
+    change.commit();
+    return fmt::format("vmgroup: {} deleted", number);
 }
 
 }  // namespace

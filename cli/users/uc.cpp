@@ -1,3 +1,4 @@
+#include "extension/removal.h"
 #include "users/accounts.h"
 #include "users/modules.h"
 
@@ -101,7 +102,12 @@ std::string ucDelete(Sql& db, std::string_view id) {
     if (!ucAccounts.has(db, id)) {
         return fmt::format("uc: {} does not exist as type uc\n", id);
     }
-    return ucAccounts.remove(db, id) ? fmt::format("uc: {} deleted successfully\n", id) : "\n";
+    NumberTransaction change(db, id);
+    if (!removeNumberOfKind(db, ucAccounts, id)) {
+        return "\n";
+    }
+    change.commit();
+    return fmt::format("uc: {} deleted successfully\n", id);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from xml.etree import ElementTree
 
-from harness import Installation, network, wait_until
+from harness import Installation, network, numbers, wait_until
 from harness.failure import PATIENCE, decode
 from harness.tcp_client import PROMPT, Client
 
@@ -97,6 +97,62 @@ class FaultsTest(unittest.TestCase):
         self.installation.release("fs_cli")
         self.assertEqual(self.reply("extension create 1022 phone"), "1022 phone created\n")
         self.assertEqual(self.installation.calls(), ['fs_cli -x "global_getvar local_ip_v4"', "fs_cli -x reloadxml"])
+
+    def test_a_delete_whose_proxy_subscribers_may_stay_leaves_their_numbers_whole(self):
+        self.installation.set("voipgateway", "true")
+        self.connect()
+        self.reply("extension create 3010-3012 phone")
+        made = self.installation.subscribers()
+        self.assertEqual(sorted(made), ["3010", "3011", "3012"])
+        # The first call runs out of time, and the others are not run in the same command.
+        self.installation.standin("kamctl", "hold rm 3010")
+        started = time.monotonic()
+        self.assertEqual(self.reply("extension delete 3010-3012 phone"), "3010 error-failed3011 error-failed3012 error-failed")
+        self.assertLess(time.monotonic() - started, 25)
+        self.assertEqual(numbers.whole_numbers(self.installation), (["3010", "3011", "3012"], []))
+        self.assertEqual(self.installation.subscribers(), made)
+        self.assertIn('"kamctl" ran out of time', self.installation.log())
+
+        self.installation.standin("kamctl", "ok")
+        self.assertEqual(
+            self.reply("extension delete 3010-3012 phone"), "3010 phone deleted\n3011 phone deleted\n3012 phone deleted\n"
+        )
+        self.assertEqual(numbers.whole_numbers(self.installation), ([], []))
+        self.assertEqual(self.installation.subscribers(), {})
+
+    def test_the_queue_records_no_error_only_for_a_delete_that_leaves_nothing(self):
+        self.installation.serve("ims")
+        self.installation.set("voipgateway", "true")
+        self.installation.run("extension create 3020 phone")
+        self.installation.run("extension create 3021 volte")
+        self.installation.run(f"extension update 3021 kval {KEY} opcval {KEY} imsival 421")
+        recorded = lambda: self.installation.sql("main", "SELECT errormesage FROM pbx.t_trelvoncommandslog ORDER BY id")
+        queue = lambda line: self.installation.sql(
+            "main",
+            "INSERT INTO pbx.t_trelvoncommandslog (clicommand, executed, recordsource)"
+            f" VALUES ('{self.installation.encipher(line)}', 'N', 'cmd')",
+        )
+
+        self.installation.standin("kamctl", "missing")
+        queue("extension delete 3020 phone")
+        self.installation.start("cliservice")
+        wait_until(lambda: recorded() != [(None,)], "the first command to be recorded")
+        [(failure,)] = recorded()
+        self.assertRegex(failure, "^error-failed: 3020 stays whole, .*PATH holds no program")
+        self.assertEqual(numbers.whole_numbers(self.installation), (["3020", "3021"], []))
+
+        # A keyed volte deleted as a phone waits for the IMS database, and is recorded once nothing of it stays.
+        self.installation.standin("kamctl", "ok")
+        self.installation.database_down("hss")
+        queue("extension delete 3021 phone")
+        wait_until(lambda: "the queued command waits" in self.installation.log(), "the command to wait for hss")
+        self.assertEqual(numbers.whole_numbers(self.installation), (["3020", "3021"], []))
+        self.installation.database_up("hss")
+        wait_until(lambda: len(recorded()) == 2 and recorded()[1] != (None,), "the second command to be recorded")
+        self.assertEqual(recorded()[1], ("no error (ran again after the database was lost)",))
+        self.assertEqual(numbers.whole_numbers(self.installation), (["3020"], []))
+        self.assertEqual(self.installation.sql("hss", "SELECT extension_number FROM imsu"), [])
+        self.assertEqual(sorted(self.installation.subscribers()), ["3020"])
 
     def test_eight_processes_create_the_same_range(self):
         creators = [self.installation.start("extension create 1000-1049 phone", stdout=subprocess.PIPE) for _ in range(8)]

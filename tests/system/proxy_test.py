@@ -80,5 +80,16 @@ class ProxyTest(unittest.TestCase):
         self.assertFalse(self.registers("first"))
         self.assertTrue(self.registers("second"))
 
-        self.installation.run("extension delete 1001 phone")
+        self.assertEqual(self.installation.run("extension delete 1001 phone"), "1001 phone deleted\n")
         self.assertFalse(self.registers("second"))
+
+    def test_a_delete_of_a_number_that_never_had_a_subscriber(self):
+        # kamctl answers with an ERROR that there is no such subscriber, which is what the delete asks for.
+        self.installation.set("voipgateway", "false")
+        self.installation.run("extension create 1002 phone")
+        self.installation.set("voipgateway", "true")
+        self.assertEqual(self.installation.run("extension delete 1002 phone"), "1002 phone deleted\n")
+        self.assertIn("non-existent user", subprocess.run(
+            ["/usr/sbin/kamctl", "rm", "1002"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+            cwd=self.installation.root, env=self.installation.environment, timeout=PATIENCE).stdout)
+        self.assertEqual(self.installation.sql("main", "SELECT extension FROM pbx.extensions WHERE extension = '1002'"), [])

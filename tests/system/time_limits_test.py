@@ -70,6 +70,21 @@ class TimeLimitsTest(unittest.TestCase):
         self.assertFalse(os.path.exists(f"/proc/{held}"), "kamctl is left, or is not reaped")
         self.assertIn('"kamctl" was killed, as this process was asked to stop', self.installation.log())
 
+    def test_a_one_shot_asked_to_stop_keeps_whole_the_number_whose_proxy_subscriber_it_was_removing(self):
+        self.installation.set("voipgateway", "true")
+        self.installation.run("extension create 2702-2703 phone")
+        made = self.installation.subscribers()
+        self.installation.standin("kamctl", "hold rm 2702")
+        deleting = self.start("extension delete 2702-2703 phone")
+        held = self.installation.held("kamctl")
+        deleting.send_signal(signal.SIGTERM)
+
+        # The number at hand answers its failure, and the stop leaves the rest.
+        self.assertEqual(self.reply(deleting), "2702 error-failed\n")
+        self.assertFalse(os.path.exists(f"/proc/{held}"), "kamctl is left, or is not reaped")
+        self.assertEqual(numbers.whole_numbers(self.installation)[0], ["2702", "2703"])
+        self.assertEqual(self.installation.subscribers(), made)
+
     def test_a_stop_ends_the_process_within_3_s_whatever_programs_are_left(self):
         self.installation.set("sendsnmptrap", "true")
         self.installation.sql("main", TRAP_FOR_EVERY_CHANGE)
