@@ -57,6 +57,10 @@ def in_background(function, *arguments):
     return thread
 
 
+# The first byte of PostgreSQL's message that prepares a statement (Parse), which only names it.
+PREPARATION = b"P"
+
+
 def _hang_up(connection):
     with suppress(OSError):
         connection.shutdown(socket.SHUT_RDWR)
@@ -134,10 +138,15 @@ class Relay:
         with suppress(OSError):
             while data := source.recv(65536):
                 if watched and self._break_at and self._break_at[0] in data:
-                    _hang_up(source)
-                    if self._break_at[1]:
-                        sink.sendall(data)
+                    delivered = self._break_at[1]
                     self._break_at = None
+                    if delivered and data.startswith(PREPARATION):
+                        # A statement that the client prepares first is carried out by its next message.
+                        sink.sendall(data)
+                        data = source.recv(65536)
+                    _hang_up(source)
+                    if delivered:
+                        sink.sendall(data)
                     break
                 sink.sendall(data)
         _hang_up(sink)
