@@ -151,7 +151,7 @@ void tellUnitWhatStands(Update& update, Sql& db, std::string_view number, const 
 // the number's lock taken again, as the server says it ended. Landed, the change stands. Not landed, it is made again
 // whole, the unit's part first, as another command may have told the unit otherwise meanwhile; unless another command
 // has set this service since, whose value then stays, and this one answers its failure. Whatever the main database
-// then holds of the service is what the unit is told last.
+// then holds of the service, also after a change that the server refused, is what the unit is told last.
 std::string commitServices(Update& update, const std::string& number, const ServiceOption& option,
                            const Setting& setting, std::string_view unitOutput) {
     const std::string failed = serviceFailedReply(number, setting.service, setting.value);
@@ -160,30 +160,40 @@ std::string commitServices(Update& update, const std::string& number, const Serv
         const std::optional<std::string> found = serviceCodes(update.db, number, setting.service);
         Transaction transaction(update.db);
         reply = updateServices(update.db, number, setting.service, setting.value, unitOutput);
-        if (reply == failed && !update.db.isLost()) {
-            return failed;
+        if (reply != failed || update.db.isLost()) {
+            const auto finish = [&](Sql& again, Outcome outcome) {
+                const std::optional<std::string> now = serviceCodes(again, number, setting.service);
+                if (outcome == Outcome::aborted && now && now == found) {
+                    bool toldAgain = false;
+                    const std::optional<std::string> output =
+                        forwardToUnit(update, again, number, option, setting, toldAgain);
+                    reply = output ? updateServices(again, number, setting.service, setting.value, *output) : failed;
+                    if (reply != failed) {
+                        return true;
+                    }
+                }
+                if (now) {
+                    tellUnitWhatStands(update, again, number, option, setting);
+                }
+                return outcome == Outcome::committed;
+            };
+            // The unit may take longer than the server lets a transaction idle.
+            commitOrMakeAgain(transaction, update.db, number, finish, MadeAgain::outsideTransaction);
+            return reply;
         }
-        const auto finish = [&](Sql& again, Outcome outcome) {
-            const std::optional<std::string> now = serviceCodes(again, number, setting.service);
-            if (outcome == Outcome::aborted && now && now == found) {
-                bool toldAgain = false;
-                const std::optional<std::string> output =
-                    forwardToUnit(update, again, number, option, setting, toldAgain);
-                reply = output ? updateServices(again, number, setting.service, setting.value, *output) : failed;
-                return reply != failed;
-            }
-            if (now) {
-                tellUnitWhatStands(update, again, number, option, setting);
-            }
-            return outcome == Outcome::committed;
-        };
-        // The unit may take longer than the server lets a transaction idle.
-        commitOrMakeAgain(transaction, update.db, number, finish, MadeAgain::outsideTransaction);
-        return reply;
     } catch (const std::exception& error) {
         objlog.error("Exception at updateServices Error: {} (extension {})", error.what(), number);
-        return failed;
+        // Lost, what could be told has been.
+        if (update.db.isLost()) {
+            return failed;
+        }
     }
+    // Refused on a working connection, nothing of the change is in the main database.
+    attempt({.log = "Exception at updateServices Error: "}, [&] {
+        tellUnitWhatStands(update, update.db, number, option, setting);
+        return "";
+    });
+    return failed;
 }
 
 std::string switchService(Update& update, const std::string& number, const ServiceOption& option) {

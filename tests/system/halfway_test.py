@@ -587,6 +587,13 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"] * (1 if landed else 2))
                 self.assertEqual(self.installation.sql("main", codes), [(held,)])
 
+        # Refused on a working connection, the change is in no store: the unit is told again what stands.
+        self.installation.calls()
+        reply = self.lose_the_commit("extension update 2420 dnd on rsu", False, table="pbx.extensions_services", refused=True)
+        self.assertEqual(reply, "failed :2420 dnd on\n")
+        self.assertEqual(self.installation.calls(), ["ssh set 2420 dnd on", "ssh set 2420 dnd off"])
+        self.assertEqual(self.installation.sql("main", codes), [("0",)])
+
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
         self.installation.serve("ims")
         self.installation.run("extension create 2405 volte")
