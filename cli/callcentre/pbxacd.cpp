@@ -65,7 +65,7 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
     // The file is a working SIP login, so it comes last and does not outlive a commit that failed, unless the commit
     // had landed all the same or that cannot be known.
     writeDirectoryFile(number, domain);
-    commitNewNumber(claim, db, number, {.type = "pbxacd"}, [&](const StoredNumber& now) {
+    commitNewNumber(claim, db, number, [&](const StoredNumber& now) {
         if (!heldBy(now).file) {
             removeDirectoryFile(number);
         }

@@ -22,11 +22,6 @@ bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& wo
     return result;
 }
 
-bool isMade(const StoredNumber& now, const StoredNumber& made) {
-    return now.type && equalsIgnoreCase(*now.type, made.type.value_or("")) &&
-           equalsIgnoreCase(now.subtype, made.subtype);
-}
-
 }  // namespace
 
 std::optional<std::string> currentTransactionId(Sql& db) {
@@ -97,19 +92,23 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {
     bool followed = false;
-    const auto standsAgain = [&](Sql& again, Outcome /*outcome*/) {
+    const auto standsAgain = [&](Sql& again, Outcome outcome) {
         const std::optional<std::string> now = change.read(again);
-        const bool stands = now == change.written || (now == change.found && change.writeAgain(again));
-        if (stands && change.then) {
-            followed = true;
-            change.then();
+        const bool landed = outcome == Outcome::committed;
+        if (!landed && !(now == change.found && change.writeAgain(again))) {
+            return false;
         }
-        return stands;
+        // A number that a later command has deleted has nothing left to tell.
+        followed = true;
+        if (change.then && now) {
+            change.then(landed ? *now : change.written);
+        }
+        return true;
     };
     commitOrMakeAgain(transaction, db, number, standsAgain,
                       change.then ? MadeAgain::outsideTransaction : MadeAgain::inTransaction);
     if (change.then && !followed) {
-        change.then();
+        change.then(change.written);
     }
 }
 
@@ -139,33 +138,40 @@ void takeBackNewNumber(Sql& db, std::string_view number, const TakeBack& takeBac
     }
 }
 
-void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const StoredNumber& made,
-                     const TakeBack& takeBack) {
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const TakeBack& takeBack) {
+    std::optional<std::string> id;
+    try {
+        id = currentTransactionId(db);
+    } catch (const std::exception&) {
+        // Refused on a working connection, whose transaction still holds the number's lock.
+        takeBackNewNumber(db, number, takeBack);
+        throw;
+    }
     try {
         transaction.commit();
     } catch (const std::exception& error) {
         // Lost or refused, the commit has ended the transaction and let go of the number's lock. On a working
-        // connection nothing of it landed; with a lost one, only a row of this number's kind shows that it did.
+        // connection nothing of it landed; with a lost one, the server answers whether it did.
         const bool lost = db.isLost();
         bool landed = false;
-        const auto takeBackUnlessMade = [&](Sql& again) {
-            const StoredNumber now = storedNumber(again, number);
-            landed = lost && isMade(now, made);
-            if (!landed) {
-                if (now.type) {
-                    objlog.error(
-                        "{} was made as {} by another command; what this create made stays only where that "
-                        "holds it",
-                        number, *now.type);
-                }
-                takeBack(now);
+        const auto takeBackUnlessLanded = [&](Sql& again) {
+            landed = lost && outcomeOf(again, id) == Outcome::committed;
+            if (landed) {
+                return true;
             }
+            const StoredNumber now = storedNumber(again, number);
+            if (now.type) {
+                objlog.error(
+                    "{} was made as {} by another command; what this create made stays only where that "
+                    "holds it",
+                    number, *now.type);
+            }
+            takeBack(now);
             return true;
         };
-        if (underLockAgain(LockOf::number, number, takeBackUnlessMade, MadeAgain::outsideTransaction)) {
+        if (underLockAgain(LockOf::number, number, takeBackUnlessLanded, MadeAgain::outsideTransaction)) {
             if (landed) {
-                objlog.error("The commit of {} failed, but the number is there as this create makes it: {}", number,
-                             error.what());
+                objlog.error("The commit of {} failed, but the server has committed it: {}", number, error.what());
                 return;
             }
         } else {

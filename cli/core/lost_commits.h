@@ -60,15 +60,17 @@ struct ValueChange {
     std::string written;
     // The whole change again, in every store: false when there is nothing to change.
     std::function<bool(Sql&)> writeAgain;
-    // What follows the commit, such as telling a program, once the change stands; it throws when it fails. After a
-    // lost commit it runs under the lock taken again, so that no later command's change comes between, and outside a
-    // transaction, as a program may take longer than the server lets a transaction idle.
-    std::function<void()> then = nullptr;
+    // What follows the commit, such as telling a program, once the change stands; it throws when it fails. It is given
+    // the value that the main database holds. After a lost commit that is read under the lock taken again, where this
+    // runs, so that no later command's change comes between, and outside a transaction, as a program may take longer
+    // than the server lets a transaction idle.
+    std::function<void(const std::string& stored)> then = nullptr;
 };
 
-// The same for a change of one value. Under the lock, a value that is the command's own shows that the commit landed;
-// the value that the command found, that it did not, and the whole change is written again; any other value is a later
-// command's, and stays: the commit's error is thrown. Where the change stands, `then` follows.
+// The same for a change of one value. After a lost commit, under the lock: a commit that the server kept stands,
+// whatever value a later command has written since. One that it did not is written again whole where the value is
+// still the one that the command found; any other value is a later command's, and stays: the commit's error is thrown.
+// Where the change stands, `then` follows, given the value as the row now holds it.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change);
 
 // What stands in a number's row once the lock is taken again, for a command that made or removed it.
@@ -90,12 +92,12 @@ using TakeBack = std::function<void(const StoredNumber& now)>;
 // connection was lost: then the take-back waits for the lock on a new connection, and reads the number again.
 void takeBackNewNumber(Sql& db, std::string_view number, const TakeBack& takeBack);
 
-// Commits the transaction that makes a new number, whose other stores hold it already; `made` is its row's type and
-// subtype. When the commit fails, the number is read again under its lock: a row of that type and subtype counts as the
-// commit landed, and all stays; otherwise takeBack takes back what the number as it now is does not hold. When what
-// the commit left cannot be known, all stays as a kill just before the commit leaves it, so that the same create run
-// again finishes the number or finds it whole. Throws the commit's error unless it had landed.
-void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const StoredNumber& made,
-                     const TakeBack& takeBack);
+// Commits the transaction that makes a new number, whose other stores hold it already. When the commit is lost, the
+// server is asked, under the number's lock taken again, whether it kept it: then all stays, whatever the number holds
+// since, which is a later command's. Otherwise, lost or refused, nothing of it landed, and takeBack takes back what
+// the number as it now is does not hold. When what the commit left cannot be known, all stays as a kill just before
+// the commit leaves it, so that the same create run again finishes the number or finds it whole. Throws the commit's
+// error unless it had landed.
+void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const TakeBack& takeBack);
 
 }  // namespace trelvon

@@ -24,11 +24,10 @@ std::string noSipDomain() {
 // deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
 // rollback takes back the rows of other databases or the proxy's subscriber. Once the lock may be gone with a lost
 // connection or a failed commit, the number is read again under it: what another command made meanwhile keeps all
-// that its kind holds, and a row of this create's kind after a lost commit is its own, landed. When that cannot be
-// known, all stays as a kill before the commit leaves it, for the same command to finish. False when `storeRows`
-// inserted no row.
+// that its kind holds, and the server answers whether a lost commit landed. When that cannot be known, all stays as a
+// kill before the commit leaves it, for the same command to finish. False when `storeRows` inserted no row.
 bool storeUser(
-    Sql& db, std::string_view number, NumberClaim& claim, const StoredNumber& made, const std::optional<xmlFile>& file,
+    Sql& db, std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
     const std::function<bool()>& storeRows,
     const std::function<void(const Belongings& kept)>& takeBackElsewhere = [](const Belongings&) {}) {
     const TakeBack takeBack = [&](const StoredNumber& now) {
@@ -55,7 +54,7 @@ bool storeUser(
         takeBackNewNumber(db, number, takeBack);
         return false;
     }
-    commitNewNumber(claim, db, number, made, takeBack);
+    commitNewNumber(claim, db, number, takeBack);
     return true;
 }
 
@@ -167,7 +166,7 @@ std::string makePhone(Creation& creation, const std::string& number) {
         }
     };
     const bool stored = storeUser(
-        creation.db, number, claim, phoneRow(creation), file,
+        creation.db, number, claim, file,
         [&] {
             if (insertPhone(creation, number, password, file) == 0) {
                 return false;
@@ -218,7 +217,7 @@ std::string makeAgent(Creation& creation, const std::string& number) {
     const xmlFile file{
         .extNum = number, .extPwd = sipEncryptPassword(number, password, creation.domain()), .vmPwd = number};
     const bool stored = storeUser(
-        db, number, claim, {.type = "agent"}, file,
+        db, number, claim, file,
         [&] {
             const bool inserted =
                 db.execute(
@@ -269,17 +268,16 @@ std::string makeRemoteUser(Creation& creation, const std::string& number, std::s
         "INSERT INTO pbx.extensions (extension, extension_type, data, remoteuserip, password, sip_password,"
         " vm_password, remoteusertype) VALUES ($1, 'remoteuser', $2, $3, pbx.fn_converttexttomd5($4), $5, $6, {})",
         {isQlv ? SqlText("'qlv'") : SqlText("DEFAULT")});
-    const bool stored = storeUser(db, number, claim, {.type = "remoteuser"},
-                                  isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
-                                      const bool inserted =
-                                          db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "",
-                                                     accessPassword, enciphered, number) > 0;
-                                      if (inserted) {
-                                          resetRoutingRow(db, number);
-                                          resetServices(db, number);
-                                      }
-                                      return inserted;
-                                  });
+    const bool stored =
+        storeUser(db, number, claim, isQlv ? std::optional(qlvFile(creation, number)) : std::nullopt, [&] {
+            const bool inserted = db.execute(insert, number, dialString, words.size() == 7 ? words[6] : "",
+                                             accessPassword, enciphered, number) > 0;
+            if (inserted) {
+                resetRoutingRow(db, number);
+                resetServices(db, number);
+            }
+            return inserted;
+        });
     return fmt::format("{}: extension {} type:remoteuser at {} created\n", stored ? "Sucess" : "Fail", number,
                        words[4]);
 }

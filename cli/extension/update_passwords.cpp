@@ -58,9 +58,9 @@ bool setMailboxPassword(Update& update, const std::string& number, const std::st
 }
 
 // The column keeps the old password when the file does. A remote user's is only in its file. `tellProxy` follows
-// once both hold the new one.
+// once both hold the new one, given the password that the row then holds.
 bool storeSipPassword(Update& update, const std::string& number, const std::string& password,
-                      const std::function<void()>& tellProxy = nullptr) {
+                      const std::function<void(const std::string& stored)>& tellProxy = nullptr) {
     constexpr KeyedTable localUsers{"pbx.extensions", "extension", "extension_type IS DISTINCT FROM 'remoteuser'"};
     const std::string enciphered = encryptContains(password);
     Transaction transaction(update.db);
@@ -77,7 +77,7 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     if (!stored) {
         transaction.commit();
         if (hasFile && tellProxy) {
-            tellProxy();
+            tellProxy(password);
         }
         return hasFile;
     }
@@ -93,7 +93,8 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
                                rewriteFile();
                                return true;
                            },
-                       .then = tellProxy});
+                       .then = tellProxy ? [&](const std::string& stored) { tellProxy(decryptContains(stored)); }
+                                         : std::function<void(const std::string&)>()});
     return true;
 }
 
@@ -116,9 +117,9 @@ bool setSipPassword(Update& update, const std::string& number, const std::string
     }
     // The row and the file change only where the proxy can be told too.
     requireKamctl();
-    return storeSipPassword(update, number, password, [&] {
+    return storeSipPassword(update, number, password, [&](const std::string& stored) {
         objlog.debug("VoipGateway: true");
-        if (!updateKamailioPwd(number, password)) {
+        if (!updateKamailioPwd(number, stored)) {
             throw std::runtime_error(fmt::format("the proxy keeps the old password of {}", number));
         }
     });

@@ -99,18 +99,27 @@ std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view 
 
 // The agent role.
 
+// The queue that an extension serves as an agent, if any.
+std::optional<std::string> queueOf(Sql& db, std::string_view extension) {
+    return db.value("SELECT agentqueue FROM pbx.m_agentqueue WHERE agent = $1", extension);
+}
+
+std::string alreadyAnAgent(std::string_view login) {
+    return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
+}
+
 // The switch's agent follows the role: both are there, or neither. Each command of the role holds the login's lock.
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
     const LoginLock lock(users, login);
     if (agent.exists(users)) {
-        return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
+        return alreadyAnAgent(login);
     }
     if (!parseInt(extension)) {
         return failedToSetAgentRole(login);
     }
     Sql db = appConfig::getInstance().getDbConnection();
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
-    const auto queue = db.value("SELECT agentqueue FROM pbx.m_agentqueue WHERE agent = $1", extension);
+    const auto queue = queueOf(db, extension);
 
     // An account that held the role without being an agent of the switch could not be added again.
     Transaction transaction(users);
@@ -121,27 +130,40 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
         return failedToSetAgentRole(login);
     }
     const std::string added = fmt::format("user:{} updated role agent sucessfully\n", login);
+    std::optional<std::string> id;
     try {
+        id = currentTransactionId(users);
         transaction.commit();
     } catch (const SqlError& error) {
         // An agent of the switch without the role would be one that no command of the account removes.
-        const auto takeBackUnlessHeld = [&](Sql& again) {
-            if (agent.exists(again)) {
-                return true;
-            }
-            roleAgentConfig(again, apps, login, "", "delete", "");
-            return false;
-        };
+        const auto takeBack = [&](Sql& again) { roleAgentConfig(again, apps, login, "", "delete", ""); };
         if (!users.isLost()) {
             // Refused on a working connection, which still holds the login's lock: nothing of it landed.
-            takeBackUnlessHeld(users);
+            takeBack(users);
             throw;
         }
         // A commit lost with its connection may have landed all the same, and the lock is gone with the connection.
-        if (underLockAgain(LockOf::login, login, takeBackUnlessHeld, MadeAgain::outsideTransaction) == true) {
-            objlog.error("The commit of the agent role of {} failed, but the login holds the role: {}", login,
-                         error.what());
-            return added;
+        // When it did not, another add may have given the role meanwhile, after this one told the switch: this add
+        // then comes after that one, and its tier goes unless the extension that the account now has serves its queue.
+        std::optional<std::string> answer;
+        const auto answerAsItIs = [&](Sql& again) {
+            if (outcomeOf(again, id) == Outcome::committed) {
+                answer = added;
+            } else if (agent.exists(again)) {
+                const auto contact = accounts.get(again, login, "contactno");
+                if (queue && (!contact || queueOf(db, *contact) != queue)) {
+                    executeForAgent(login, callcenter::tierDel(*queue, login));
+                }
+                answer = alreadyAnAgent(login);
+            } else {
+                takeBack(again);
+            }
+            return true;
+        };
+        underLockAgain(LockOf::login, login, answerAsItIs, MadeAgain::outsideTransaction);
+        if (answer) {
+            objlog.error("The commit of the agent role of {} was lost: {}", login, error.what());
+            return *answer;
         }
         throw;
     }

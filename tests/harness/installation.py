@@ -275,7 +275,7 @@ class Installation:
             database.create()
         port = database.port
         if network.is_private():
-            relay = self._relays[kind] = network.Relay(database.socket)
+            relay = self._relays[kind] = network.Relay(database.socket, postgres=kind != "hss")
             self._cleanup.callback(relay.cut)
             port = relay.port
         for key in keys:

@@ -9,7 +9,7 @@ import threading
 from contextlib import suppress
 from pathlib import Path
 
-from .failure import Failure
+from .failure import PATIENCE, Failure
 
 _CLONE_NEWUSER, _CLONE_NEWNET = 0x10000000, 0x40000000
 _SIOCSIFFLAGS, _IFF_UP = 0x8914, 0x1
@@ -51,14 +51,29 @@ def is_listening(port):
     return any(row[1].endswith(f":{port:04X}") and row[3] == "0A" for row in rows)
 
 
+class _Break:
+    """Between the two directions of a relayed connection: whether the server's answers are lost, and whether it has
+    answered since the last statement was passed on."""
+
+    def __init__(self):
+        self.lost = False
+        self.answered = threading.Event()
+
+
+def _runs(data):
+    """Whether a PostgreSQL client's messages carry out a statement: a simple query, or the execution of a prepared
+    one."""
+    while len(data) >= 5:
+        if data[:1] in (b"Q", b"E"):
+            return True
+        data = data[1 + struct.unpack("!I", data[1:5])[0]:]
+    return False
+
+
 def in_background(function, *arguments):
     thread = threading.Thread(target=function, args=arguments, daemon=True)
     thread.start()
     return thread
-
-
-# The first byte of PostgreSQL's message that prepares a statement (Parse), which only names it.
-PREPARATION = b"P"
 
 
 def _hang_up(connection):
@@ -105,8 +120,9 @@ class Listener:
 class Relay:
     """Brings a database server into the private network: a loopback port that leads to its Unix socket."""
 
-    def __init__(self, path):
+    def __init__(self, path, postgres=True):
         self._path = path
+        self._postgres = postgres
         self._break_at = None
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
@@ -130,23 +146,40 @@ class Relay:
     def _join(self, client):
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)
-            answers = in_background(self._copy, server, client)
-            self._copy(client, server, watched=True)
+            breaking = _Break()
+            answers = in_background(self._copy, server, client, breaking)
+            self._copy(client, server, breaking, watched=True)
             answers.join()
 
-    def _copy(self, source, sink, watched=False):
+    def _copy(self, source, sink, breaking, watched=False):
+        """Copies until either side ends: the client's side is watched for the text to break at."""
         with suppress(OSError):
+            delivering = False
             while data := source.recv(65536):
-                if watched and self._break_at and self._break_at[0] in data:
-                    delivered = self._break_at[1]
-                    self._break_at = None
-                    if delivered and data.startswith(PREPARATION):
-                        # A statement that the client prepares first is carried out by its next message.
-                        sink.sendall(data)
-                        data = source.recv(65536)
-                    _hang_up(source)
-                    if delivered:
-                        sink.sendall(data)
-                    break
+                if not watched:
+                    if breaking.lost:
+                        breaking.answered.set()
+                        continue
+                    sink.sendall(data)
+                    breaking.answered.set()
+                    continue
+                if delivering or (self._break_at and self._break_at[0] in data):
+                    if not self._break_at[1]:
+                        _hang_up(source)
+                        self._break_at = None
+                        break
+                    # A statement that the client prepares first is carried out by the message that follows. A
+                    # server that finds the connection broken while it carries out a statement gives it up, so the
+                    # break reaches it only once it has answered, and that answer is lost.
+                    breaking.lost = not self._postgres or _runs(data)
+                    breaking.answered.clear()
+                    sink.sendall(data)
+                    breaking.answered.wait(PATIENCE)
+                    delivering = not breaking.lost
+                    if not delivering:
+                        _hang_up(source)
+                        self._break_at = None
+                        break
+                    continue
                 sink.sendall(data)
         _hang_up(sink)

@@ -675,15 +675,16 @@ def made_as(number):
 # The kind of a number's row, and whether it has its file, its proxy subscriber and its mailbox.
 VOLTE, AGENT = ("phone", True, True, "1"), ("agent", True, True, "0")
 REMOTE_USER, PBXACD = ("remoteuser", True, False, "0"), ("pbxacd", True, False, "0")
+PLAIN_REMOTE_USER = ("remoteuser", False, False, "0")
 REMOTE_LINE = "remoteuser sip@10.0.0.1 qlv 10.0.0.2"
 
 
 def created(number, line):
-    kind = line.split()[0]
+    kind, *settings = line.split()
     return {
         "volte": f"{number} volte created\n\n",
         "agent": f"Sucess: extension {number} type:agent created\n\n",
-        "remoteuser": f"Sucess: extension {number} type:remoteuser at sip@10.0.0.1 created\n\n",
+        "remoteuser": f"Sucess: extension {number} type:remoteuser at {settings[0] if settings else ''} created\n\n",
         "pbxacd": f"pbxacd = {number} created\n\n",
     }[kind]
 
@@ -693,6 +694,7 @@ def not_created(number, line):
     return {
         "volte": "error-failed\n",
         "agent": "error-failed to create agent\n",
+        "remoteuser": "error-failed to create remoteuser\n\n",
         "pbxacd": f"Issue at creating pbxacd for : {number}\n\n",
     }[kind]
 
@@ -701,12 +703,18 @@ def create(number, line):
     return f"pbxacd create {number}" if line == "pbxacd" else f"extension create {number} {line}"
 
 
-def creates(number, first, fault, held, second, starts, first_made):
+def creates(number, first, fault, held, second, starts, first_made, kind=None, stores=None):
     """A row of two creates of one number; the second is made whole, and the first's answer is as first_made says."""
     replies = (created if first_made else not_created)(number, first), created(number, second)
-    kind = {"volte": VOLTE, "agent": AGENT, "remoteuser": REMOTE_USER, "pbxacd": PBXACD}[second.split()[0]]
+    kind = kind or {"volte": VOLTE, "agent": AGENT, "remoteuser": REMOTE_USER, "pbxacd": PBXACD}[second.split()[0]]
     return Window(create(number, first), fault, held, create(number, second), starts, replies,
-                  "either" if first_made else "the second alone, the first failing", made_as(number), kind)
+                  "either" if first_made else "the second alone, the first failing", stores or made_as(number), kind)
+
+
+def agent_made_as(number):
+    """What made_as() gives, and the agent queues that the number is bound to."""
+    queues = f"SELECT agentqueue FROM pbx.m_agentqueue WHERE agent = '{number}'"
+    return lambda test: (test.made_as(number), test.installation.sql("main", queues))
 
 
 GROUPS = "DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('QS0', 'Yard'), ('QS1', 'Dock')"
@@ -722,22 +730,18 @@ def sweep(first, second, reply, second_reply, group, side):
                   before=lambda test: test.make_swept_numbers())
 
 
-def update(option, first_value, second_value, first_reply, second_reply, number="2775"):
-    """The first's make-again finds the second's value, and leaves it: the first, then the second."""
-    return Window(f"extension update {number} {option} {first_value}", LANDED, "",
-                  f"extension update {number} {option} {second_value}", QUEUED, (first_reply, second_reply),
-                  "the first, then the second", lambda test: test.stores_of(option, number),
-                  lambda test: test.stores_for(option, number, second_value), commit=("main", "pbx.extensions", "UPDATE"))
-
-
-def two_valued(window, first_failed, first_value):
-    """Of two values, the second's is the one that the first found before it. The first may take it for its change
-    not landed, and make it again whole: the second, then the first. Or it may take it for a later command's, and
-    leave it: the first, then the second."""
-    stores = window.holding
-    window.holding = lambda test: stores(test, first_value)
-    window.otherwise = ((first_failed, window.replies[1]), lambda test: stores(test, None), "the first, then the second")
-    return window
+def update(option, fault, first_value, second_value, number="2775"):
+    """Two updates of one option. A first whose commit landed stands, and the second comes after it; one whose commit
+    did not land finds the second's value, leaves it and answers its failure."""
+    reply = dict((name, template) for name, _, template in UPDATE_OPTIONS)[option]
+    failed = {"pwd vm": "failed :{n} Update Password\n", "pwd sip": "failed :{n} Update Password\n"}.get(option, "\n\n")
+    first_reply = (reply + "\n" if fault == LANDED else failed).format(n=number, v=first_value)
+    return Window(f"extension update {number} {option} {first_value}", fault, "",
+                  f"extension update {number} {option} {second_value}", QUEUED,
+                  (first_reply, reply.format(n=number, v=second_value) + "\n"),
+                  "the first, then the second" if fault == LANDED else "the second alone, the first failing",
+                  lambda test: test.stores_of(option, number), lambda test: test.stores_for(option, number, second_value),
+                  commit=("main", "pbx.extensions", "UPDATE"))
 
 
 ALL_DELETED = "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n\n"
@@ -846,7 +850,17 @@ WINDOWS = {
     "creates": [
         # The first's commit is cut, and the second waits for the lock behind it: only a row of the first's own kind
         # counts as its commit; a row of another kind keeps what it has, and nothing of the first stays beside it.
-        creates("2591", "volte", CUT, "", "volte", QUEUED, first_made=True),
+        creates("2591", "volte", CUT, "", "volte", QUEUED, first_made=False),
+        # Another create of the same type with other settings: the row's kind is no sign of the first's commit.
+        creates("2760", "remoteuser sip@10.0.0.1 qlv 10.0.0.9", CUT, "", "remoteuser sip@10.0.0.3", QUEUED,
+                first_made=False, kind=PLAIN_REMOTE_USER),
+        creates("2761", "agent acd1", CUT, "", "agent acd2", QUEUED, first_made=False, kind=(AGENT, []),
+                stores=agent_made_as("2761")),
+        creates("2762", "pbxacd", CUT, "", "pbxacd", QUEUED, first_made=False),
+        # A commit that landed stands, and the second finds the number made.
+        Window(create("2763", "volte"), LANDED, "", create("2763", "agent acd2"), QUEUED,
+               (created("2763", "volte"), "extension 2763 already define as phone\n\n"), "the first, then the second",
+               made_as("2763"), VOLTE),
         creates("2593", "volte", CUT, "kamctl rm 2593", "agent acd2", QUEUED, first_made=False),
         creates("2594", "agent acd2", CUT, "kamctl rm 2594", "volte", QUEUED, first_made=False),
         creates("2595", "volte", CUT, "kamctl rm 2595", REMOTE_LINE, QUEUED, first_made=False),
@@ -869,24 +883,25 @@ WINDOWS = {
         Window("user update ragent6 roleagent add 2612", CUT, "fs_cli agent del", "user update ragent6 roleagent add 2612",
                IN_THE_CALL, ("\n\n", "user:ragent6 updated role agent sucessfully\n\n"), "the first, then the second",
                lambda test: test.agent_role("ragent6"), ("1", "1", "add"), commit=("users", "m_userrole", "INSERT")),
+        # Another add, of an extension that serves another queue, waits for the login behind the first's commit: the
+        # first finds the role that the second gave, and keeps no tier of its own beside it.
+        Window("user update ragent6 roleagent add 2751", CUT, "", "user update ragent6 roleagent add 2752", QUEUED,
+               ("ROLE_AGENT already defined for user with login id: ragent6\n\n",
+                "user:ragent6 updated role agent sucessfully\n\n"), "the second, then the first",
+               lambda test: test.agent_of("ragent6"), ("1", "2752", "2752", [("agentqueue2",)]),
+               commit=("users", "m_userrole", "INSERT"), before=lambda test: test.agent_queues("ragent6", "2751", "2752")),
     ],
     "updates": [
-        update("pwd vm", "1111", "2222", "failed :2775 Update Password\n", "\n2775 :Update vm Password Sucessfully\n"),
-        update("pwd sip", "Sip51", "Sip52", "failed :2775 Update Password\n", "\n2775 :Update sip Password Sucessfully\n"),
+        *(update(option, LANDED, *values) for option, values, _ in UPDATE_OPTIONS),
+        update("pwd vm", CUT, "Vm43", "Vm44"),
+        update("pwd sip", CUT, "Sip43", "Sip44"),
+        update("accountcode", CUT, "73", "74"),
+        update("context", CUT, "shed", "quay"),
         # The proxy is told once the change stands again: still under the lock, so the second's password comes last.
         Window("extension update 2775 pwd sip Sip61", LANDED, "kamctl passwd 2775", "extension update 2775 pwd sip Sip62",
                IN_THE_CALL, ("\n2775 :Update sip Password Sucessfully\n",) * 2, "the first, then the second",
                lambda test: test.stores_of("pwd sip", "2775"), lambda test: test.stores_for("pwd sip", "2775", "Sip62"),
                commit=("main", "pbx.extensions", "UPDATE")),
-        update("accountcode", "3331", "3332", "\n\n", "accountcode: 3332 updated successfully at extension: 2775\n\n"),
-        update("context", "yard", "dock", "\n\n", "context: dock updated successfully at extension: 2775\n\n"),
-        two_valued(
-            Window("extension update 2775 collaboration on", LANDED, "", "extension update 2775 collaboration off", QUEUED,
-                   ("Extension: 2775 collaboration: on\n\n", "Extension: 2775 collaboration: off\n\n"),
-                   "the second, then the first", lambda test: test.stores_of("collaboration", "2775"),
-                   lambda test, value: test.stores_for("collaboration", "2775", value or "off"),
-                   commit=("main", "pbx.extensions", "UPDATE")),
-            "\n\n", "on"),
         # The main database's dnd code, and what the unit was last told: the first's change landed, and stands.
         Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
                (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the first, then the second",
@@ -1016,6 +1031,26 @@ class SecondCommandInTheWindow(Halfway):
         (agents,) = self.installation.sql("apps", f"SELECT count(*) FROM agents WHERE name = '{login}'")[0]
         calls = [found[1] for call in self.installation.calls() if (found := re.search(rf"agent (add|del) '{login}'", call))]
         return roles, agents, calls[-1] if calls else None
+
+    def agent_of(self, login):
+        """Whether the login holds the agent role, the extension that its account and its switch agent name, and the
+        queues of its tiers."""
+        (roles, extension) = self.installation.sql(
+            "users",
+            f"""SELECT count(m_userrole.role), min(contactno) FROM m_user LEFT JOIN m_userrole ON m_user.id = m_userrole."user"
+                WHERE username = '{login}'""",
+        )[0]
+        contacts = self.installation.sql("apps", f"SELECT contact FROM agents WHERE name = '{login}'")
+        called = [re.search(r"/(\d+)(@|$)", contact or "") for (contact,) in contacts]
+        tiers = self.installation.sql("apps", f"SELECT queue FROM tiers WHERE agent = '{login}' ORDER BY queue")
+        return roles, ",".join(found[1] for found in called if found), extension, tiers
+
+    def agent_queues(self, login, *extensions):
+        """Takes the agent role away from the login, and binds each extension to a queue of its own."""
+        self.installation.sql("users", "DELETE FROM m_userrole")
+        self.installation.sql("apps", f"DELETE FROM agents WHERE name = '{login}'; DELETE FROM tiers WHERE agent = '{login}'")
+        for queue, extension in enumerate(extensions, 1):
+            self.installation.sql("main", f"UPDATE pbx.m_agentqueue SET agent = '{extension}' WHERE id = {queue}")
 
     def unit_and_services(self, number):
         """The number's dnd codes in the main database, and what the remote unit was last told of dnd."""
