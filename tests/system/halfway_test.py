@@ -933,7 +933,7 @@ class SecondCommandInTheWindow(Halfway):
         self.installation.set("voipgateway", "true")
 
     def carry_out(self, window):
-        """The replies of the two commands."""
+        """The replies of the two commands, and of the third when there is one."""
         name, _, pattern = window.held.partition(" ")
         databases = ("main", window.commit[0])
         second = third = None
