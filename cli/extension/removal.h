@@ -66,8 +66,9 @@ private:
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
-    // The number whose file removeFile removed last, and the file's content; and its mailbox, as removeElsewhere
-    // removed it, for a number that gets them back.
+    // The number whose file removeFile removed last, and the file's content, which a removal that fails before its
+    // commit puts back; and its mailbox, as removeElsewhere removed it. After a lost commit, a number that stays gets
+    // back only what these say was there, written from its row as it then stands.
     std::string removedFileOf_;
     std::optional<std::string> removedFile_;
     Rows removedMailbox_;
