@@ -23,9 +23,9 @@ std::string noSipDomain() {
 // writes the file again and resets what the number has elsewhere. A file without a row would be a login that no command
 // deletes, so the file goes again when the number does not come, and so does what `takeBackElsewhere` names: no
 // rollback takes back the rows of other databases or the proxy's subscriber. Once the lock may be gone with a lost
-// connection or a failed commit, the number is read again under it: what another command made meanwhile keeps all
-// that its kind holds, and the server answers whether a lost commit landed. When that cannot be known, all stays as a
-// kill before the commit leaves it, for the same command to finish. False when `storeRows` inserted no row.
+// connection or a failed commit, the server is asked under it whether a lost commit landed: if so, all stays; if not,
+// what another command made meanwhile keeps all that its kind holds. When that cannot be known, all stays as a kill
+// before the commit leaves it, for the same command to finish. False when `storeRows` inserted no row.
 bool storeUser(
     Sql& db, std::string_view number, NumberClaim& claim, const std::optional<xmlFile>& file,
     const std::function<bool()>& storeRows,

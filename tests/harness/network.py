@@ -147,39 +147,39 @@ class Relay:
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)
             breaking = _Break()
-            answers = in_background(self._copy, server, client, breaking)
-            self._copy(client, server, breaking, watched=True)
+            answers = in_background(self._answer, server, client, breaking)
+            self._ask(client, server, breaking)
             answers.join()
 
-    def _copy(self, source, sink, breaking, watched=False):
-        """Copies until either side ends: the client's side is watched for the text to break at."""
+    def _ask(self, client, server, breaking):
+        """Passes the client's messages on, until it sends the text to break at."""
         with suppress(OSError):
             delivering = False
-            while data := source.recv(65536):
-                if not watched:
-                    if breaking.lost:
-                        breaking.answered.set()
-                        continue
-                    sink.sendall(data)
-                    breaking.answered.set()
+            while data := client.recv(65536):
+                if not delivering and not (self._break_at and self._break_at[0] in data):
+                    server.sendall(data)
                     continue
-                if delivering or (self._break_at and self._break_at[0] in data):
-                    if not self._break_at[1]:
-                        _hang_up(source)
-                        self._break_at = None
-                        break
-                    # A statement that the client prepares first is carried out by the message that follows. A
-                    # server that finds the connection broken while it carries out a statement gives it up, so the
-                    # break reaches it only once it has answered, and that answer is lost.
+                if self._break_at[1]:
+                    # A statement that the client prepares first is carried out by the message that follows. A server
+                    # that finds the connection broken while it carries out a statement gives it up, so the break
+                    # reaches it only once it has answered, and that answer is lost.
                     breaking.lost = not self._postgres or _runs(data)
                     breaking.answered.clear()
-                    sink.sendall(data)
+                    server.sendall(data)
                     breaking.answered.wait(PATIENCE)
                     delivering = not breaking.lost
-                    if not delivering:
-                        _hang_up(source)
-                        self._break_at = None
-                        break
-                    continue
-                sink.sendall(data)
-        _hang_up(sink)
+                    if delivering:
+                        continue
+                _hang_up(client)
+                self._break_at = None
+                break
+        _hang_up(server)
+
+    @staticmethod
+    def _answer(server, client, breaking):
+        with suppress(OSError):
+            while data := server.recv(65536):
+                if not breaking.lost:
+                    client.sendall(data)
+                breaking.answered.set()
+        _hang_up(client)

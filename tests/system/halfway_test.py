@@ -890,6 +890,12 @@ WINDOWS = {
                 "user:ragent6 updated role agent sucessfully\n\n"), "the second, then the first",
                lambda test: test.agent_of("ragent6"), ("1", "2752", "2752", [("agentqueue2",)]),
                commit=("users", "m_userrole", "INSERT"), before=lambda test: test.agent_queues("ragent6", "2751", "2752")),
+        # A first whose commit landed holds the role, and the second finds it.
+        Window("user update ragent6 roleagent add 2751", LANDED, "", "user update ragent6 roleagent add 2752", QUEUED,
+               ("user:ragent6 updated role agent sucessfully\n\n",
+                "ROLE_AGENT already defined for user with login id: ragent6\n\n"), "the first, then the second",
+               lambda test: test.agent_of("ragent6"), ("1", "2751", "2751", [("agentqueue1",)]),
+               commit=("users", "m_userrole", "INSERT"), before=lambda test: test.agent_queues("ragent6", "2751", "2752")),
     ],
     "updates": [
         *(update(option, LANDED, *values) for option, values, _ in UPDATE_OPTIONS),
