@@ -84,10 +84,14 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
-    // The file is gone, so the delete finishes: the rows go again, if the lost commit had not taken them, and so does
-    // the file, which a command meanwhile may have written again. A number made meanwhile by another command keeps its
-    // routing row and its file.
-    const auto removeAgain = [&](Sql& again, Outcome /*outcome*/) {
+    // The file is gone, so the delete finishes. A commit that landed stands: what the number holds now, even a pbxacd,
+    // is a later command's. One that did not land is made again as far as the number is as the delete found it: its
+    // rows go again, and so does the file, which a command meanwhile may have written again. A number made meanwhile
+    // of another kind keeps its routing row and its file.
+    const auto removeAgain = [&](Sql& again, Outcome outcome) {
+        if (outcome == Outcome::committed) {
+            return true;
+        }
         if (fifoAcds.remove(again, number) || !kindOf(again, number)) {
             tables::routingRows.remove(again, number);
             removeDirectoryFile(number);

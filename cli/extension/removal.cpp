@@ -10,7 +10,9 @@
 #include "core/lost_commits.h"
 #include "core/switch_console.h"
 #include "extension/ims.h"
+#include "extension/ims_subscriber.h"
 #include "extension/proxy.h"
+#include "extension/stored_file.h"
 
 namespace trelvon {
 
@@ -39,6 +41,14 @@ void removeRecordsOn(Sql& db, std::string_view number, const Belongings& owns) {
     if (owns.services) {
         tables::serviceCodes.remove(db, number);
     }
+}
+
+// Whether any of the subscriber's tables holds the number: a delete that the IMS database cut off halfway can leave any
+// of them without the others. Throws when the IMS database cannot be asked.
+bool holdsImsSubscriber(MySql& hss, std::string_view number) {
+    return std::ranges::any_of(imsSubscriberTables, [&](SqlText table) {
+        return hss.exists(SqlText::compose("SELECT 1 FROM {} WHERE extension_number = ? LIMIT 1", {table}), number);
+    });
 }
 
 }  // namespace
@@ -102,7 +112,12 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
 bool Removal::commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
                      const Belongings& owns, std::string_view subtype, const std::function<bool(Sql&)>& stillTaken) {
     bool stays = false;
-    const auto removeAgain = [&](Sql& db, Outcome /*outcome*/) {
+    const auto removeAgain = [&](Sql& db, Outcome outcome) {
+        if (outcome == Outcome::committed) {
+            // The removal stands whole: whatever the number holds now, even of its kind, is a later command's.
+            objlog.error("The removal of {} had landed; what the number holds now is a later command's", number);
+            return true;
+        }
         return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype, stillTaken, stays);
     };
     try {
@@ -115,16 +130,15 @@ bool Removal::commit(NumberTransaction& removal, std::string_view number, std::s
     return !stays;
 }
 
-// Once the lost transaction has ended, its rows are back if the commit did not land, and another command may have
-// changed the number meanwhile: written its file again, or its IMS subscriber. So the removal is made again whole, in
-// the same order, as if it came after that command. The proxy's subscriber may take longer than the server lets a
-// transaction idle, so only the rows go in a transaction. A number that another command has made of another kind
-// keeps what it has, and one that it has taken out of this command's reach stays, as if that command came first.
+// The lost transaction has ended without landing, so its rows are back, and another command may have changed the
+// number meanwhile: written its file again, or its IMS subscriber. So the removal is made again whole, in the same
+// order, as if it came after that command. The proxy's subscriber may take longer than the server lets a transaction
+// idle, so only the rows go in a transaction. A number that another command has made of another kind keeps what it
+// has, and one that it has taken out of this command's reach stays, as if that command came first.
 bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
                                          const Belongings& owns, std::string_view subtype,
                                          const std::function<bool(Sql&)>& stillTaken, bool& stays) {
-    const Rows stored = db.query(
-        "SELECT extension_type, extension_subtype, sip_password FROM pbx.extensions WHERE extension = $1", number);
+    const Rows stored = db.query("SELECT * FROM pbx.extensions WHERE extension = $1", number);
     if (!stored.empty() && stored.front().text("extension_type") != storedKind) {
         return true;
     }
@@ -145,29 +159,77 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
     return true;
 }
 
-// What removeFile and removeElsewhere removed goes back, where nothing has taken its place: the file, the mailbox,
-// and the proxy's subscriber, with the password of its row. Failures are only logged.
+namespace {
+
+// The mailbox's password that a row's vm_password stands for: a new number's is the number itself, and `pwd vm`
+// stores the number before the password.
+std::string mailboxPasswordOf(const Row& row) {
+    const std::string number = row.text("extension");
+    const std::string stored = row.text("vm_password");
+    return stored.size() > number.size() && stored.starts_with(number) ? stored.substr(number.size()) : stored;
+}
+
+}  // namespace
+
+// What removeFile and removeElsewhere removed goes back where nothing has taken its place, written from the number's
+// row as it now stands, as a command meanwhile may have changed it: the file, the mailbox with the row's password, the
+// proxy's subscriber with its SIP password, and the IMS subscriber from its keys. Failures are only logged.
 void Removal::putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns) {
     objlog.error(
         "{} was changed by another command while its removal was lost; it stays, and gets back what the "
         "removal took",
         number);
-    attempt({.log = fmt::format("What the removal of {} took cannot all be put back: ", number)}, [&] {
-        if (!hasDirectoryFile(number)) {
-            putFileBack(number);
-        }
-        if (!removedMailbox_.empty() && !apps_.exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
-            for (const Row& mailbox : removedMailbox_) {
-                apps_.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)",
-                              mailbox.text("username"), mailbox.text("domain"), mailbox.text("password"));
+    const auto putBack = [&](std::string_view what, const std::function<void()>& work) {
+        attempt({.log = fmt::format("The {} of {} cannot be put back: ", what, number)}, [&] {
+            work();
+            return "";
+        });
+    };
+    const bool tookFile = removedFile_ && removedFileOf_ == number;
+    removedFile_.reset();
+    if (tookFile) {
+        putBack("directory file", [&] {
+            if (hasDirectoryFile(number)) {
+                return;
             }
-        }
-        if (owns.subscriber && config_.getVoipGateway()) {
+            const std::string domain = sipDomain();
+            if (domain.empty()) {
+                throw std::runtime_error(std::string(noSipDomainReply));
+            }
+            writeFileFromRow(row, domain);
+        });
+    }
+    if (!removedMailbox_.empty()) {
+        putBack("mailbox", [&] {
+            if (apps_.exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
+                return;
+            }
+            apps_.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)", number,
+                          removedMailbox_.front().text("domain"), mailboxPasswordOf(row));
+        });
+    }
+    if (owns.subscriber && config_.getVoipGateway()) {
+        putBack("proxy subscriber", [&] {
             const std::string password = decryptContains(row.text("sip_password"));
             createKamailioExt(number, password.empty() ? config_.getDefaultpin() : password);
-        }
-        return "";
-    });
+        });
+    }
+    if (owns.imsSubscriber) {
+        putBack("IMS subscriber", [&] { putImsSubscriberBack(row, number); });
+    }
+}
+
+// A subscriber that a command has made since stays; keys that `authentication reset` cleared make none.
+void Removal::putImsSubscriberBack(const Row& row, std::string_view number) {
+    const std::string k = row.text("kvalue");
+    const std::string operatorKey = row.text("opopc");
+    const std::string imsi = row.text("imsi");
+    if (k.empty() || operatorKey.empty() || imsi.empty() || holdsImsSubscriber(hss_, number)) {
+        return;
+    }
+    if (!writeImsSubscriber(hss_, number, {.k = k, .operatorKey = operatorKey, .imsi = imsi})) {
+        throw std::runtime_error("it could not be written");
+    }
 }
 
 void Removal::replaceLostConnection() {
@@ -182,12 +244,8 @@ void Removal::replaceLostConnection() {
 }
 
 void Removal::removeLeftImsSubscriber(std::string_view number) {
-    // A delete that the IMS database cut off halfway can leave any of the tables without the others.
-    const auto holdsNumber = [&](SqlText table) {
-        return hss_.exists(SqlText::compose("SELECT 1 FROM {} WHERE extension_number = ? LIMIT 1", {table}), number);
-    };
     try {
-        if (std::ranges::none_of(imsSubscriberTables, holdsNumber)) {
+        if (!holdsImsSubscriber(hss_, number)) {
             return;
         }
     } catch (const std::exception& error) {

@@ -32,13 +32,14 @@ public:
     // keep the rest. Only the proxy's subscriber, which goes first, is not put back.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
-    // at the commit, the number is read again on a new connection, under its lock taken again. Still of the stored
-    // kind, and still taken by the command (`stillTaken`, when the command takes numbers by a condition), or gone,
-    // it is removed again whole: its row and its records, which are gone already if the commit landed, and all that
-    // removeFile and removeElsewhere remove, which a command meanwhile may have made again. A number that another
-    // command has made of another kind meanwhile keeps what it has; one that another command has changed so that this
-    // one no longer takes it gets back what this one removed beside its rows. Another new connection serves the rest
-    // of the command, also when this one fails.
+    // at the commit, the server is asked on a new connection, under the number's lock taken again, whether it landed.
+    // If it did, the removal stands, and what the number holds now is a later command's: nothing is removed again. If
+    // it did not, the number is read again. Still of the stored kind, and still taken by the command (`stillTaken`,
+    // when the command takes numbers by a condition), or gone, it is removed again whole: its row and its records, and
+    // all that removeFile and removeElsewhere remove, which a command meanwhile may have made again. A number that
+    // another command has made of another kind meanwhile keeps what it has; one that another command has changed so
+    // that this one no longer takes it gets back what this one removed beside its rows, written from its row as it now
+    // stands. Another new connection serves the rest of the command, also when this one fails.
     // False when the number stays, as another command changed it. Thrown when the main database cannot be reached, or
     // refuses the commit on a working connection, and when the removal made again fails.
     bool commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
@@ -54,6 +55,7 @@ public:
 private:
     void putFileBack(std::string_view number);
     void putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns);
+    void putImsSubscriberBack(const Row& row, std::string_view number);
     bool removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
                                     const Belongings& owns, std::string_view subtype,
                                     const std::function<bool(Sql&)>& stillTaken, bool& stays);
@@ -66,8 +68,9 @@ private:
     Sql apps_ = config_.gettavroAppsConnection();
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
-    // The number whose file removeFile removed last, and the file's content; and its mailbox, as removeElsewhere
-    // removed it, for a number that gets them back.
+    // The number whose file removeFile removed last, and the file's content, which a removal that fails before its
+    // commit puts back; and its mailbox, as removeElsewhere removed it. After a lost commit, a number that stays gets
+    // back only what these say was there, written from its row as it then stands.
     std::string removedFileOf_;
     std::optional<std::string> removedFile_;
     Rows removedMailbox_;

@@ -88,6 +88,37 @@ std::string serviceFailedReply(std::string_view number, std::string_view service
     return fmt::format("failed :{} {} {}", number, service, value);
 }
 
+std::optional<std::string> serviceCodes(Sql& db, std::string_view number, std::string_view service) {
+    if (!tables::extensions.has(db, number)) {
+        return std::nullopt;
+    }
+    const Service* row = findWord(services, service);
+    // caf removes all but intercom.
+    const std::string codes = row ? fmt::format("{},{}", row->granted, row->withdrawn) : "";
+    const std::vector<std::string> held = db.column(
+        "SELECT service_code || ':' || coalesce(data, '') FROM pbx.extensions_services WHERE extension = $1"
+        " AND ($2 = '' AND service_code <> 'dialing-intercom' OR service_code = ANY (string_to_array($2, ',')))"
+        " ORDER BY 1",
+        number, codes);
+    return join(held, ",");
+}
+
+std::optional<std::string> standingValue(Sql& db, std::string_view number, std::string_view service) {
+    const Service* row = findWord(services, service);
+    if (!row) {
+        return std::nullopt;
+    }
+    // A dial class stands granted while its own code, the first that it grants, does.
+    const std::string ownCode = split(row->granted, ',').front();
+    const std::optional<std::string> target =
+        db.value("SELECT coalesce(data, '') FROM pbx.extensions_services WHERE extension = $1 AND service_code = $2",
+                 number, ownCode);
+    if (row->withdrawn.empty()) {
+        return target.value_or("reset");
+    }
+    return target ? "on" : "off";
+}
+
 bool removeFacilities(Sql& db, std::string_view number) {
     return db.execute("DELETE FROM pbx.extensions_services WHERE extension = $1 AND service_code <> 'dialing-intercom'",
                       number) > 0;

@@ -1,6 +1,7 @@
 #include "core/kit.h"
 #include "extension/hex_codec.h"
 #include "extension/ims.h"
+#include "extension/ims_subscriber.h"
 #include "extension/update.h"
 
 // The keys of an IMS handset, in its row and in the subscriber database.
@@ -8,12 +9,6 @@ namespace trelvon {
 namespace {
 
 constexpr char form[] = "extension update 'ext-number' kval 'value' opcval 'value' imsival 'value' \n";
-
-struct Keys {
-    std::string_view k;
-    std::string_view operatorKey;
-    std::string_view imsi;
-};
 
 bool isHexBytes(std::string_view text) {
     return text.size() % 2 == 0 && consistsOf(text, "0123456789abcdefABCDEF");
@@ -23,7 +18,7 @@ bool isHexBytes(std::string_view text) {
 // keeps a second number from taking the same IMSI.
 class SubscriberWriter {
 public:
-    SubscriberWriter(MySql& hss, std::string_view number, const Keys& keys, std::string_view domain)
+    SubscriberWriter(MySql& hss, std::string_view number, const ImsKeys& keys, std::string_view domain)
         : hss_(hss),
           number_(number),
           keys_(keys),
@@ -110,7 +105,7 @@ private:
 
     MySql& hss_;
     std::string_view number_;
-    Keys keys_;
+    ImsKeys keys_;
     std::string_view domain_;
     std::string privateIdentity_;
     int statements_ = 0;
@@ -118,7 +113,7 @@ private:
 
 // After a commit that failed with its connection: whether the subscriber is stored as it was to be written, looked up
 // on a new connection. The locking read waits until the server has ended the lost transaction, which holds the rows.
-bool isWrittenAfterLostCommit(const appConfig& config, std::string_view number, const Keys& keys,
+bool isWrittenAfterLostCommit(const appConfig& config, std::string_view number, const ImsKeys& keys,
                               std::string_view domain, bool keyIsOp) {
     try {
         MySql hss = config.getHssDBMysqlConnection();
@@ -144,17 +139,20 @@ bool isWrittenAfterLostCommit(const appConfig& config, std::string_view number, 
     }
 }
 
-bool isUpdateHSS(Update& update, std::string_view number, const Keys& keys) {
-    const std::string domain = fmt::format("ims.mnc{}.mcc{}.3gppnetwork.org", update.config.MNC, update.config.MCC);
-    const bool keyIsOp = equalsIgnoreCase(update.config.PASSKEY, "OP");
+}  // namespace
+
+bool writeImsSubscriber(MySql& hss, std::string_view number, const ImsKeys& keys) {
+    const appConfig& config = appConfig::getInstance();
+    const std::string domain = fmt::format("ims.mnc{}.mcc{}.3gppnetwork.org", config.MNC, config.MCC);
+    const bool keyIsOp = equalsIgnoreCase(config.PASSKEY, "OP");
     objlog.debug("IMS domain:{}, operator key type:{}", domain, keyIsOp ? "OP" : "OPc");
     bool committing = false;
     try {
-        Transaction transaction(update.hss);
+        Transaction transaction(hss);
         for (const SqlText table : imsSubscriberTables) {
-            update.hss.execute(SqlText::compose("DELETE FROM {} WHERE extension_number = ?", {table}), number);
+            hss.execute(SqlText::compose("DELETE FROM {} WHERE extension_number = ?", {table}), number);
         }
-        SubscriberWriter(update.hss, number, keys, domain).write(keyIsOp);
+        SubscriberWriter(hss, number, keys, domain).write(keyIsOp);
         committing = true;
         transaction.commit();
     } catch (const ConnectionError&) {
@@ -163,8 +161,7 @@ bool isUpdateHSS(Update& update, std::string_view number, const Keys& keys) {
     } catch (const std::exception& error) {
         objlog.error("Exception in updating hss entry for ext:{},error:{}", number, error.what());
         // A commit that fails with its connection may have landed all the same.
-        if (!committing || !update.hss.isLost() ||
-            !isWrittenAfterLostCommit(update.config, number, keys, domain, keyIsOp)) {
+        if (!committing || !hss.isLost() || !isWrittenAfterLostCommit(config, number, keys, domain, keyIsOp)) {
             return false;
         }
         objlog.error("The commit of the IMS subscriber of {} failed, but it had landed", number);
@@ -173,13 +170,15 @@ bool isUpdateHSS(Update& update, std::string_view number, const Keys& keys) {
     return true;
 }
 
-bool storeKeys(Sql& db, std::string_view number, const Keys& keys) {
+namespace {
+
+bool storeKeys(Sql& db, std::string_view number, const ImsKeys& keys) {
     return db.execute("UPDATE pbx.extensions SET kvalue = $1, opopc = $2, imsi = $3 WHERE extension = $4", keys.k,
                       keys.operatorKey, keys.imsi, number) > 0;
 }
 
 std::string updateVal(Update& update, const std::string& number) {
-    const Keys keys{update.words[4], update.words[6], update.words[8]};
+    const ImsKeys keys{update.words[4], update.words[6], update.words[8]};
     const std::string subscriber = fmt::format("extension:{} kvalue: **** opval:**** imsival:{}", number, keys.imsi);
     const auto failedTo = [&](std::string_view action) {
         return fmt::format("Failed to {} {}, due to updatefail in hss_db\n", action, subscriber);
@@ -193,8 +192,8 @@ std::string updateVal(Update& update, const std::string& number) {
             return failedTo("update");
         }
         objlog.debug("extension {} updated, its HSS entry follows", number);
-        return isUpdateHSS(update, number, keys) ? fmt::format("sucessfully updateHSS {}\n", subscriber)
-                                                 : failedTo("updateHSS");
+        return writeImsSubscriber(update.hss, number, keys) ? fmt::format("sucessfully updateHSS {}\n", subscriber)
+                                                            : failedTo("updateHSS");
     });
 }
 

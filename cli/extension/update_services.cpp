@@ -86,15 +86,15 @@ std::string fetchQlvCommand(Sql& db, const Words& words, std::string_view subcom
     });
 }
 
-// The words that follow the option word in the key of its template.
-std::string keyEnding(const ServiceOption& option, const Words& words) {
+// The words that follow the option word in the key of its template, for the service and the value given to it.
+std::string keyEnding(const ServiceOption& option, std::string_view service, std::string_view value) {
     if (option.operand == Operand::dialClass) {
-        return words[4] + words[5];
+        return fmt::format("{}{}", service, value);
     }
     if (option.operand == Operand::onOff) {
-        return words[4];
+        return std::string(value);
     }
-    return isReset(words[4]) ? "reset" : "";
+    return isReset(value) ? "reset" : "";
 }
 
 // The command is typed into the unit's shell, so nothing but a dialable number may go into it.
@@ -106,88 +106,111 @@ bool fillIn(std::string& command, std::string_view placeholder, std::string_view
     return true;
 }
 
-// What the unit printed, which is empty when there is none to tell; `told` says whether the command went to one.
-// Nothing when a value is not fit to be sent.
+// The service and the value that the command gives it: `std on` of `dial std on`, `dnd on`, `cfa 2001`.
+struct Setting {
+    std::string service;
+    std::string value;
+};
+
+// What the unit printed for the setting, which is empty when there is none to tell; `told` says whether the command
+// went to one. Nothing when a value is not fit to be sent.
 std::optional<std::string> forwardToUnit(Update& update, Sql& db, std::string_view number, const ServiceOption& option,
-                                         bool& told) {
+                                         const Setting& setting, bool& told) {
     const std::string address = unitAddress(db, number);
     if (address.empty()) {
         objlog.debug("ext: {} does not exists as remoteuser", number);
         return "";
     }
-    const std::string ending = keyEnding(option, update.words);
+    const std::string ending = keyEnding(option, setting.service, setting.value);
     std::string command = fetchQlvCommand(db, update.words, update.option() + ending);
     if (command.empty()) {
         return "";
     }
-    if (!fillIn(command, "#ext-number", number) || (ending.empty() && !fillIn(command, "#number", update.value()))) {
+    if (!fillIn(command, "#ext-number", number) || (ending.empty() && !fillIn(command, "#number", setting.value))) {
         return std::nullopt;
     }
     told = true;
     return QLVOperation{address, "", "", command}.qlvCmdExecutor();
 }
 
-// The number's service codes with their targets, as one text; nothing when the number is gone.
-std::optional<std::string> serviceCodesOf(Sql& db, std::string_view number) {
-    if (!tables::extensions.has(db, number)) {
-        return std::nullopt;
+// Tells the unit the value that the service holds in the main database, unless it is the one that it was told.
+void tellUnitWhatStands(Update& update, Sql& db, std::string_view number, const ServiceOption& option,
+                        const Setting& told) {
+    const std::optional<std::string> standing = standingValue(db, number, told.service);
+    if (!standing || equalsIgnoreCase(*standing, told.value)) {
+        return;
     }
-    const std::vector<std::string> codes = db.column(
-        "SELECT service_code || ':' || coalesce(data, '') FROM pbx.extensions_services WHERE extension = $1"
-        " ORDER BY 1",
-        number);
-    return join(codes, ",");
+    objlog.error("The unit of {} is told {} {}, as the main database holds it", number, told.service, *standing);
+    bool toldAgain = false;
+    if (!forwardToUnit(update, db, number, option, {.service = told.service, .value = *standing}, toldAgain)) {
+        objlog.error("The unit of {} keeps {} {}: the value is not fit to be sent", number, told.service, told.value);
+    }
+}
+
+// After the unit has the change, the services' commit follows; a commit lost with its connection is finished under
+// the number's lock taken again, as the server says it ended. Landed, the change stands. Not landed, it is made again
+// whole, the unit's part first, as another command may have told the unit otherwise meanwhile; unless another command
+// has set this service since, whose value then stays, and this one answers its failure. Whatever the main database
+// then holds of the service, also after a change that the server refused, is what the unit is told last.
+std::string commitServices(Update& update, const std::string& number, const ServiceOption& option,
+                           const Setting& setting, std::string_view unitOutput) {
+    const std::string failed = serviceFailedReply(number, setting.service, setting.value);
+    std::string reply = failed;
+    try {
+        const std::optional<std::string> found = serviceCodes(update.db, number, setting.service);
+        Transaction transaction(update.db);
+        reply = updateServices(update.db, number, setting.service, setting.value, unitOutput);
+        if (reply != failed || update.db.isLost()) {
+            const auto finish = [&](Sql& again, Outcome outcome) {
+                const std::optional<std::string> now = serviceCodes(again, number, setting.service);
+                if (outcome == Outcome::aborted && now && now == found) {
+                    bool toldAgain = false;
+                    const std::optional<std::string> output =
+                        forwardToUnit(update, again, number, option, setting, toldAgain);
+                    reply = output ? updateServices(again, number, setting.service, setting.value, *output) : failed;
+                    if (reply != failed) {
+                        return true;
+                    }
+                }
+                if (now) {
+                    tellUnitWhatStands(update, again, number, option, setting);
+                }
+                return outcome == Outcome::committed;
+            };
+            // The unit may take longer than the server lets a transaction idle.
+            commitOrMakeAgain(transaction, update.db, number, finish, MadeAgain::outsideTransaction);
+            return reply;
+        }
+    } catch (const std::exception& error) {
+        objlog.error("Exception at updateServices Error: {} (extension {})", error.what(), number);
+        // Lost, what could be told has been.
+        if (update.db.isLost()) {
+            return failed;
+        }
+    }
+    // Refused on a working connection, nothing of the change is in the main database.
+    attempt({.log = "Exception at updateServices Error: "}, [&] {
+        tellUnitWhatStands(update, update.db, number, option, setting);
+        return "";
+    });
+    return failed;
 }
 
 std::string switchService(Update& update, const std::string& number, const ServiceOption& option) {
     const Words& words = update.words;
     const std::size_t serviceWord = option.operand == Operand::dialClass ? 4 : 3;
-    const std::string& service = words[serviceWord];
-    const std::string& value = words[serviceWord + 1];
+    const Setting setting{.service = words[serviceWord], .value = words[serviceWord + 1]};
     const bool isForUnit = std::ranges::find(words, "rsu") != words.end();
     bool unitTold = false;
     const std::optional<std::string> unitOutput =
-        isForUnit ? forwardToUnit(update, update.db, number, option, unitTold) : "";
-    const std::string failed = serviceFailedReply(number, service, value);
+        isForUnit ? forwardToUnit(update, update.db, number, option, setting, unitTold) : "";
     if (!unitOutput) {
-        return failed;
+        return serviceFailedReply(number, setting.service, setting.value);
     }
-    std::optional<std::string> found;
-    try {
-        found = unitTold ? serviceCodesOf(update.db, number) : std::nullopt;
-    } catch (const std::exception&) {
-        // The change below meets the same failure, and answers it.
+    if (!unitTold) {
+        return updateServices(update.db, number, setting.service, setting.value, *unitOutput);
     }
-    const std::string reply = updateServices(update.db, number, service, value, *unitOutput);
-    if (!unitTold || reply != failed || !update.db.isLost()) {
-        return reply;
-    }
-    // The unit has the change already. What the lost connection took, landed or not, is made again on a new one,
-    // unless another command has changed the number's services meanwhile.
-    objlog.error("The services of {} lost their connection after the unit's change; they are changed again", number);
-    std::string again;
-    const auto changeAgain = [&](Sql& db) {
-        const std::optional<std::string> now = serviceCodesOf(db, number);
-        // Codes that are not as this command found them are as it left them only if the change, made again, leaves
-        // them as they are; the trial is taken back otherwise.
-        std::optional<Transaction> trial;
-        std::optional<std::string> output = unitOutput;
-        if (now != found) {
-            trial.emplace(db);
-        } else {
-            // The change did not land, and another command may have told the unit otherwise since: the whole change
-            // is made again, the unit's part first.
-            bool toldAgain = false;
-            output = forwardToUnit(update, db, number, option, toldAgain);
-            if (!output) {
-                return false;
-            }
-        }
-        again = updateServices(db, number, service, value, *output);
-        return again != failed && (!trial || serviceCodesOf(db, number) == now);
-    };
-    // The unit may take longer than the server lets a transaction idle.
-    return underLockAgain(LockOf::number, number, changeAgain, MadeAgain::outsideTransaction) == true ? again : reply;
+    return commitServices(update, number, option, setting, *unitOutput);
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ class Halfway(unittest.TestCase):
         self.assertEqual(set(self.belongings(number).values()), {"0"}, number)
 
     def column(self, number, name):
-        return self.installation.sql("main", f"SELECT {name} FROM pbx.extensions WHERE extension = '{number}'")[0][0]
+        """The value in the number's row; nothing when it has none."""
+        rows = self.installation.sql("main", f"SELECT {name} FROM pbx.extensions WHERE extension = '{number}'")
+        return rows[0][0] if rows else None
 
     def entry(self, number, name):
         """The value of the directory file's param or variable of that name."""
@@ -585,6 +587,13 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.calls(), [f"ssh set 2420 dnd {value}"] * (1 if landed else 2))
                 self.assertEqual(self.installation.sql("main", codes), [(held,)])
 
+        # Refused on a working connection, the change is in no store: the unit is told again what stands.
+        self.installation.calls()
+        reply = self.lose_the_commit("extension update 2420 dnd on rsu", False, table="pbx.extensions_services", refused=True)
+        self.assertEqual(reply, "failed :2420 dnd on\n")
+        self.assertEqual(self.installation.calls(), ["ssh set 2420 dnd on", "ssh set 2420 dnd off"])
+        self.assertEqual(self.installation.sql("main", codes), [("0",)])
+
     def test_an_ims_subscriber_whose_commit_is_lost_is_answered_as_it_is_stored(self):
         self.installation.serve("ims")
         self.installation.run("extension create 2405 volte")
@@ -650,6 +659,9 @@ class Window:
     before: object = lambda test: None  # Makes the case's numbers.
     # Where the other order can come out as well: its replies, what the stores then hold, and its name.
     otherwise: tuple = ()
+    # A third command on the number, which starts after the second: queued behind it, or once it has answered. Its
+    # reply follows the second's.
+    third: str = ""
 
 
 class Ending(str):
@@ -732,17 +744,109 @@ def update(option, fault, first_value, second_value, number="2775"):
                   commit=("main", "pbx.extensions", "UPDATE"))
 
 
-def two_valued(window, first_failed, first_value):
-    """Of two values, the second's is the one that the first found before it. The first may take it for its change
-    not landed, and make it again whole: the second, then the first. Or it may take it for a later command's, and
-    leave it: the first, then the second."""
-    stores = window.holding
-    window.holding = lambda test: stores(test, first_value)
-    window.otherwise = ((first_failed, window.replies[1]), lambda test: stores(test, None), "the first, then the second")
-    return window
+ALL_DELETED = "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n\n"
+NOT_MADE = (None, False, False, "0")
 
+
+def swept_alone(number, group=""):
+    """Leaves the number the only one that `extension delete all`, or `membergroup delete` of the group, takes."""
+    return lambda test: test.installation.sql("main", f"""
+        UPDATE pbx.extensions SET side = 0, groupcode = '';
+        DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('QW0', 'Yard');
+        UPDATE pbx.extensions SET side = 1, groupcode = '{group}' WHERE extension = '{number}'""")
+
+
+def made_first(line, number):
+    def before(test):
+        test.installation.run(line)
+        return swept_alone(number, "QW0")(test)
+    return before
+
+
+def landed_delete(first, first_reply, second, second_reply, stores, holding, line, number, third="", third_reply=""):
+    """A delete whose commit lands while a create of the number waits for its lock, and a third command, behind that,
+    may put the number back where the delete takes numbers: what the create made stays."""
+    replies = (first_reply, second_reply, *([third_reply] if third else []))
+    return Window(first, LANDED, "", second, QUEUED, replies, "the first, then the second" + (", then the third" if third else ""),
+                  stores, holding, before=made_first(line, number), third=third)
+
+
+def another_service(number, second, second_reply, holding, order):
+    """`dnd on rsu` whose commit is cut while another service's update waits for the number."""
+    return Window(f"extension update {number} dnd on rsu", CUT, "", second, QUEUED,
+                  (Ending(f"\n{number} :dnd on\n"), second_reply), order,
+                  lambda test: (*test.unit_and_services(number), test.has_code(number, "dialing-std")), holding,
+                  commit=("main", "pbx.extensions_services", "INSERT OR DELETE"))
+
+
+def put_back(first, first_reply, second, second_reply, option, value):
+    """A sweep's commit lost in the idle limit, the second taking 2690 out of the sweep and the third changing it
+    then: 2690 stays whole, each store as the third left it."""
+    reply = {"pwd sip": "\n2690 :Update sip Password Sucessfully\n", "pwd vm": "\n2690 :Update vm Password Sucessfully\n"}
+    return Window(first, IDLE, "kamctl rm 2690", second, IN_THE_CALL, (first_reply, second_reply, reply[option]),
+                  "the second, then the third, then the first",
+                  lambda test: (test.belongings("2690"), test.stores_of(option, "2690"), test.belongings("2691")),
+                  lambda test: (LEFT_THE_SWEEP, test.stores_for(option, "2690", value), GONE),
+                  before=lambda test: test.make_swept_numbers(), third=f"extension update 2690 {option} {value}")
+
+
+IMS_KEYS = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 001010000000069"
 
 WINDOWS = {
+    "deletes": [
+        landed_delete("extension delete 2740 volte", "2740 volte deleted\n\n", "extension create 2740 volte",
+                      "2740 volte created\n\n", made_as("2740"), VOLTE, "extension create 2740 volte", "2740"),
+        landed_delete("extension delete 2741 phone", "2741 phone deleted\n\n", "extension create 2741 phone",
+                      "2741 phone created\n\n", made_as("2741"), VOLTE, "extension create 2741 phone", "2741"),
+        landed_delete("extension delete 2742-2744 phone", "2742 phone deleted\n2743 phone deleted\n2744 phone deleted\n\n",
+                      "extension create 2742 phone", "2742 phone created\n\n",
+                      lambda test: tuple(test.made_as(number) for number in ("2742", "2743", "2744")),
+                      (VOLTE, NOT_MADE, NOT_MADE), "extension create 2742-2744 phone", "2742"),
+        # The third puts the number that the second made back where the sweep takes numbers.
+        landed_delete("extension delete all", ALL_DELETED, "extension create 2745 phone", "2745 phone created\n\n",
+                      lambda test: (test.made_as("2745"), test.column("2745", "side")), (VOLTE, "1"),
+                      "extension create 2745 phone", "2745",
+                      "extension update 2745 playerside 1", "playerside= 1 updated successfully\n\n"),
+        landed_delete("membergroup delete QW0", "Membergroup code -> QW0 deleted successfully\n",
+                      "extension create 2746 phone", "2746 phone created\n\n",
+                      lambda test: (test.made_as("2746"), test.column("2746", "groupcode")), (VOLTE, "QW0"),
+                      "extension create 2746 phone", "2746",
+                      "extension update 2746 groupcode QW0", "Groupcode: QW0 updated successfully at extension: 2746\n\n"),
+        landed_delete("pbxacd delete 2747", "pbxacd = 2747 deleted\n\n", "pbxacd create 2747", "pbxacd = 2747 created\n\n",
+                      made_as("2747"), PBXACD, "pbxacd create 2747", "2747"),
+    ],
+    # The main database's dnd codes, what the unit was last told of dnd, and whether the number may dial std.
+    "services": [
+        # Another service changed meanwhile: the first's change, not landed, is made again whole.
+        another_service("2790", "extension update 2790 dial std on", "\n2790 :std on\n", ("1", "on", True),
+                        "the second, then the first"),
+        another_service("2792", "extension update 2792 dial std on rsu", Ending("\n2792 :std on\n"), ("1", "on", True),
+                        "the second, then the first"),
+        # The same service set meanwhile: its value stays, the first fails, and the unit is told what stands. The
+        # number's forward to all in the main database, and where the unit was last told to forward.
+        Window("extension update 2791 cfa 2001 rsu", CUT, "", "extension update 2791 cfa 2002", QUEUED,
+               ("failed :2791 cfa 2001\n", "\n2791 :cfa 2002\n"), "the first failing, then the second",
+               lambda test: test.forwarding("2791"), ("2002", "2002"),
+               commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
+    ],
+    "put-backs": [
+        put_back("extension delete all", ALL_DELETED, "extension update 2690 playerside 0",
+                 "playerside= 0 updated successfully\n\n", "pwd sip", "Zq734512"),
+        put_back("extension delete all", ALL_DELETED, "extension update 2690 playerside 0",
+                 "playerside= 0 updated successfully\n\n", "pwd vm", "7345"),
+        put_back("membergroup delete QS0", "Membergroup code -> QS0 deleted successfully\n",
+                 "extension update 2690 groupcode reset", "Groupcode: reset updated successfully at extension: 2690\n\n",
+                 "pwd sip", "Zq734513"),
+        put_back("membergroup delete QS0", "Membergroup code -> QS0 deleted successfully\n",
+                 "extension update 2690 groupcode reset", "Groupcode: reset updated successfully at extension: 2690\n\n",
+                 "pwd vm", "7346"),
+        # The IMS subscriber that kval gave the number comes back from its keys.
+        Window("extension delete all", IDLE, "kamctl rm 2690", "extension update 2690 playerside 0", IN_THE_CALL,
+               (ALL_DELETED, "playerside= 0 updated successfully\n\n"), "the second, then the first",
+               lambda test: (test.belongings("2690"), test.ims_subscriber("2690"), test.belongings("2691")),
+               (LEFT_THE_SWEEP, ("1", "3"), GONE),
+               before=lambda test: (test.make_swept_numbers(), test.installation.run(f"extension update 2690 {IMS_KEYS}"))),
+    ],
     "creates": [
         # The first's commit is cut, and the second waits for the lock behind it: only a row of the first's own kind
         # counts as its commit; a row of another kind keeps what it has, and nothing of the first stays beside it.
@@ -804,14 +908,11 @@ WINDOWS = {
                IN_THE_CALL, ("\n2775 :Update sip Password Sucessfully\n",) * 2, "the first, then the second",
                lambda test: test.stores_of("pwd sip", "2775"), lambda test: test.stores_for("pwd sip", "2775", "Sip62"),
                commit=("main", "pbx.extensions", "UPDATE")),
-        # The main database's dnd code, and what the unit was last told.
-        two_valued(
-            Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
-                   (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the second, then the first",
-                   lambda test: test.unit_and_services("2420"),
-                   lambda test, value: ("1", "on") if value else ("0", "off"),
-                   commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
-            "failed :2420 dnd on\n", "on"),
+        # The main database's dnd code, and what the unit was last told: the first's change landed, and stands.
+        Window("extension update 2420 dnd on rsu", LANDED, "", "extension update 2420 dnd off rsu", QUEUED,
+               (Ending("\n2420 :dnd on\n"), Ending("\n2420 :dnd off\n")), "the first, then the second",
+               lambda test: test.unit_and_services("2420"), ("0", "off"),
+               commit=("main", "pbx.extensions_services", "INSERT OR DELETE")),
     ],
     "sweeps": [
         sweep("membergroup delete QS0", "extension update 2690 groupcode QS1", "Membergroup code -> QS0 deleted successfully\n",
@@ -838,14 +939,20 @@ class SecondCommandInTheWindow(Halfway):
         self.installation.set("voipgateway", "true")
 
     def carry_out(self, window):
-        """The replies of the two commands."""
+        """The replies of the two commands, and of the third when there is one."""
         name, _, pattern = window.held.partition(" ")
         databases = ("main", window.commit[0])
-        second = None
+        second = third = None
 
         def start_second():
-            nonlocal second
+            nonlocal second, third
             second = self.start(window.second)
+            if window.third:
+                self.waits_for_a_number(second, databases)
+                third = self.start(window.third)
+                waiting = f"SELECT count(*) {WAITING_FOR_A_NUMBER}"
+                wait_until(lambda: third.poll() is not None or self.installation.sql("main", waiting) == [("2",)],
+                           "the third behind the second")
 
         if window.fault == IDLE:
             self.installation.sql("main", IDLE_LIMIT.format("SET idle_in_transaction_session_timeout = ''1s''"))
@@ -854,11 +961,12 @@ class SecondCommandInTheWindow(Halfway):
                 first = self.start(window.first)
                 self.installation.held(name)
                 self.installation.standin(name, "ok")
-                start_second()
+                second = self.start(window.second)
                 # It waits for the number until the server has ended the first's session.
                 second_reply = self.reply(second)
+                later = (self.reply(self.start(window.third)),) if window.third else ()
                 self.installation.release(name)
-                return self.reply(first), second_reply
+                return self.reply(first), second_reply, *later
             finally:
                 self.installation.sql("main", IDLE_LIMIT.format("RESET idle_in_transaction_session_timeout"))
 
@@ -889,7 +997,7 @@ class SecondCommandInTheWindow(Halfway):
                                            refused=window.fault == REFUSED, alone=window.fault == LANDED,
                                            meanwhile=at_the_commit,
                                            afterwards=after_the_failure)
-        return first_reply, self.reply(second)
+        return first_reply, self.reply(second), *((self.reply(third),) if third else ())
 
     def check(self, group):
         for window in WINDOWS[group]:
@@ -956,6 +1064,22 @@ class SecondCommandInTheWindow(Halfway):
         told = [call.split()[-1] for call in self.installation.calls() if call.startswith(f"ssh set {number} dnd ")]
         return self.installation.sql("main", codes)[0][0], told[-1] if told else None
 
+    def forwarding(self, number):
+        """The target of the number's forward to all in the main database, and the unit's last forward."""
+        target = f"SELECT data FROM pbx.extensions_services WHERE extension = '{number}' AND service_code = 'fwd-all'"
+        told = [call.split()[-1] for call in self.installation.calls() if call.startswith(f"ssh set {number} forward ")]
+        rows = self.installation.sql("main", target)
+        return rows[0][0] if rows else None, told[-1] if told else None
+
+    def has_code(self, number, code):
+        found = f"SELECT count(*) FROM pbx.extensions_services WHERE extension = '{number}' AND service_code = '{code}'"
+        return self.installation.sql("main", found) == [("1",)]
+
+    def ims_subscriber(self, number):
+        """The number's rows of imsu, and of impu."""
+        return tuple(self.installation.sql("hss", f"SELECT count(*) FROM {table} WHERE extension_number = '{number}'")[0][0]
+                     for table in ("imsu", "impu"))
+
     def swept(self, left, stayed):
         """What the number that left the sweep has, with its proxy subscriber, group and side; and what the number
         that stayed in it has."""
@@ -990,6 +1114,20 @@ class SecondCommandInTheWindow(Halfway):
 
     def test_a_sweep_and_another_in_its_window_end_as_one_after_the_other(self):
         self.check("sweeps")
+
+    def test_a_landed_delete_and_a_create_in_its_window_end_as_one_after_the_other(self):
+        self.check("deletes")
+
+    def test_a_service_and_another_in_its_window_end_as_one_after_the_other(self):
+        self.installation.serve("unit")
+        self.installation.sql("main", "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES "
+                                      "('2790', 'remoteuser', '127.0.0.1'), ('2791', 'remoteuser', '127.0.0.1'),"
+                                      " ('2792', 'remoteuser', '127.0.0.1')")
+        self.check("services")
+
+    def test_a_put_back_and_a_later_change_in_its_window_end_as_one_after_the_other(self):
+        self.installation.serve("ims")
+        self.check("put-backs")
 
 
 if __name__ == "__main__":
