@@ -67,14 +67,41 @@ std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std:
     }
 }
 
-void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
-                       const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how) {
+namespace {
+
+// What a change whose commit the server refused leaves in the other stores: they are put back from the row as it now
+// stands. A command that holds the number's lock for its session holds it still; one whose lock was the transaction's
+// has lost it at the refused commit and waits for it again, behind any command that came meanwhile. The server has
+// ended the transaction, so each statement stands on its own.
+void putBackRefused(Sql& db, std::string_view number, const ValueChange& change) {
+    if (!change.putBack) {
+        return;
+    }
+    objlog.error("The change of {} was refused at its commit; what it wrote beside the main database is put back",
+                 number);
+    try {
+        const NumberLock lock(db, number);
+        if (const std::optional<std::string> stored = change.read(db)) {
+            change.putBack(db, *stored);
+        }
+    } catch (const std::exception& error) {
+        objlog.error("What the refused change of {} wrote beside the main database stays: {}", number,
+                     kindAndMessage(error));
+    }
+}
+
+void commitOr(Transaction& transaction, Sql& db, std::string_view number,
+              const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how,
+              const std::function<void()>& whenRefused) {
     const std::optional<std::string> id = currentTransactionId(db);
     try {
         transaction.commit();
     } catch (const SqlError& error) {
         // On a working connection the server has refused the commit, and nothing of it landed.
         if (!db.isLost()) {
+            if (whenRefused) {
+                whenRefused();
+            }
             throw;
         }
         objlog.error("The change of {} lost its commit ({}); it is made again on a new connection", number,
@@ -88,6 +115,13 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
             throw;
         }
     }
+}
+
+}  // namespace
+
+void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
+                       const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how) {
+    commitOr(transaction, db, number, change, how, nullptr);
 }
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {
@@ -105,8 +139,9 @@ void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view numbe
         }
         return true;
     };
-    commitOrMakeAgain(transaction, db, number, standsAgain,
-                      change.then ? MadeAgain::outsideTransaction : MadeAgain::inTransaction);
+    commitOr(transaction, db, number, standsAgain,
+             change.then ? MadeAgain::outsideTransaction : MadeAgain::inTransaction,
+             [&] { putBackRefused(db, number, change); });
     if (change.then && !followed) {
         change.then(change.written);
     }

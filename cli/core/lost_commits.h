@@ -60,6 +60,9 @@ struct ValueChange {
     std::string written;
     // The whole change again, in every store: false when there is nothing to change.
     std::function<bool(Sql&)> writeAgain;
+    // The other store written from the value as the main database holds it, after a commit that the server refused:
+    // the store holds the change, which did not land. Called only while the number has a row.
+    std::function<void(Sql&, const std::string& stored)> putBack;
     // What follows the commit, such as telling a program, once the change stands; it throws when it fails. It is given
     // the value that the main database holds. After a lost commit that is read under the lock taken again, where this
     // runs, so that no later command's change comes between, and outside a transaction, as a program may take longer
@@ -70,7 +73,9 @@ struct ValueChange {
 // The same for a change of one value. After a lost commit, under the lock: a commit that the server kept stands,
 // whatever value a later command has written since. One that it did not is written again whole where the value is
 // still the one that the command found; any other value is a later command's, and stays: the commit's error is thrown.
-// Where the change stands, `then` follows, given the value as the row now holds it.
+// Where the change stands, `then` follows, given the value as the row now holds it. A commit that the server refused
+// on a working connection left nothing of the change: under the number's lock, on the same connection, the other store
+// is put back as the row now stands, and the commit's error is thrown.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change);
 
 // What stands in a number's row once the lock is taken again, for a command that made or removed it.

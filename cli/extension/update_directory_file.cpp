@@ -36,7 +36,12 @@ bool setColumnAndVariable(Sql& db, const std::string& number, SqlText column, st
                       {.read = [&](Sql& again) { return extensions.get(again, number, column); },
                        .found = found.value_or(""),
                        .written = std::string(value),
-                       .writeAgain = setBoth});
+                       .writeAgain = setBoth,
+                       // An empty column stands for what a new file holds.
+                       .putBack =
+                           [&](Sql& /*again*/, const std::string& stored) {
+                               updateGeneralXmlFile(number, variable, stored.empty() ? "reset" : stored);
+                           }});
     return true;
 }
 
@@ -96,9 +101,17 @@ std::string extensionCollaboration(Update& update, const std::string& number) {
         if (!setBoth(update.db)) {
             return "Not able to process extension collaborate command\n";
         }
-        commitOrMakeAgain(
-            transaction, update.db, number,
-            {.read = read, .found = found.value_or(""), .written = collaborates ? "t" : "f", .writeAgain = setBoth});
+        const auto writeFromRow = [&](Sql& db, const std::string& /*stored*/) {
+            for (const Row& row : extensions.rows(db, number)) {
+                writeFileFromRow(row, update.domain());
+            }
+        };
+        commitOrMakeAgain(transaction, update.db, number,
+                          {.read = read,
+                           .found = found.value_or(""),
+                           .written = collaborates ? "t" : "f",
+                           .writeAgain = setBoth,
+                           .putBack = writeFromRow});
         objlog.debug("extension db updated successfully for collaboration");
         return fmt::format("Extension: {} collaboration: {}\n", number, update.value());
     });

@@ -29,6 +29,12 @@ bool storeMailboxPassword(Sql& db, const std::string& number, const std::string&
     return true;
 }
 
+// The mailbox's password that the column stands for: a new number's is the number in both, and one that this option
+// set follows the number in the column.
+std::string mailboxPasswordOf(std::string_view number, const std::string& stored) {
+    return stored.size() > number.size() && stored.starts_with(number) ? stored.substr(number.size()) : stored;
+}
+
 bool setMailboxPassword(Update& update, const std::string& number, const std::string& password) {
     const std::string trimmed = trim(password);
     Transaction transaction(update.db);
@@ -53,6 +59,10 @@ bool setMailboxPassword(Update& update, const std::string& number, const std::st
                                }
                                update.apps.execute(setInMailbox, trimmed, number);
                                return true;
+                           },
+                       .putBack =
+                           [&](Sql& /*db*/, const std::string& stored) {
+                               update.apps.execute(setInMailbox, mailboxPasswordOf(number, stored), number);
                            }});
     return true;
 }
@@ -67,12 +77,12 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     const std::optional<std::string> found = localUsers.get(update.db, number, "sip_password");
     const bool stored = localUsers.set(update.db, number, "sip_password", enciphered);
     const bool hasFile = hasDirectoryFile(number);
-    const auto rewriteFile = [&] {
-        if (hasFile && !updateSipPassword(number, password, update.domain())) {
+    const auto rewriteFile = [&](const std::string& with) {
+        if (hasFile && !updateSipPassword(number, with, update.domain())) {
             throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
         }
     };
-    rewriteFile();
+    rewriteFile(password);
     update.needsReload |= hasFile;
     if (!stored) {
         transaction.commit();
@@ -90,9 +100,10 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
                                if (!localUsers.set(db, number, "sip_password", enciphered)) {
                                    return false;
                                }
-                               rewriteFile();
+                               rewriteFile(password);
                                return true;
                            },
+                       .putBack = [&](Sql& /*db*/, const std::string& stored) { rewriteFile(decryptContains(stored)); },
                        .then = tellProxy ? [&](const std::string& stored) { tellProxy(decryptContains(stored)); }
                                          : std::function<void(const std::string&)>()});
     return true;

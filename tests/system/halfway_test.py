@@ -53,6 +53,8 @@ UPDATE_OPTIONS = [
     ("context", ("yard", "dock"), "context: {v} updated successfully at extension: {n}\n"),
     ("collaboration", ("on", "off"), "Extension: {n} collaboration: {v}\n"),
 ]
+# What such an option answers when it fails; "\n\n" for the others.
+UPDATE_FAILURES = {"pwd vm": "failed :{n} Update Password\n", "pwd sip": "failed :{n} Update Password\n"}
 
 
 class Halfway(unittest.TestCase):
@@ -571,6 +573,18 @@ class LostCommit(Halfway):
                     self.assertEqual(answer, reply.format(n=number, v=value) + "\n")
                     self.assertEqual(self.stores_of(option, number), self.stores_for(option, number, value))
 
+    def test_an_update_whose_commit_is_refused_holds_the_old_value_in_every_store(self):
+        # The file, the mailbox and the proxy held the new value before the commit; nothing of it landed.
+        number = "2411"
+        self.installation.run(f"extension create {number} phone")
+        for option, (old, new), _ in UPDATE_OPTIONS:
+            with self.subTest(option):
+                self.installation.run(f"extension update {number} {option} {old}")
+                line = f"extension update {number} {option} {new}"
+                reply = self.lose_the_commit(line, False, events="UPDATE", refused=True)
+                self.assertEqual(reply, UPDATE_FAILURES.get(option, "\n\n").format(n=number))
+                self.assertEqual(self.stores_of(option, number), self.stores_for(option, number, old))
+
     def test_services_whose_commit_is_lost_after_the_remote_unit_changed_are_changed_again(self):
         self.installation.serve("unit")
         self.installation.sql(
@@ -734,7 +748,7 @@ def update(option, fault, first_value, second_value, number="2775"):
     """Two updates of one option. A first whose commit landed stands, and the second comes after it; one whose commit
     did not land finds the second's value, leaves it and answers its failure."""
     reply = dict((name, template) for name, _, template in UPDATE_OPTIONS)[option]
-    failed = {"pwd vm": "failed :{n} Update Password\n", "pwd sip": "failed :{n} Update Password\n"}.get(option, "\n\n")
+    failed = UPDATE_FAILURES.get(option, "\n\n")
     first_reply = (reply + "\n" if fault == LANDED else failed).format(n=number, v=first_value)
     return Window(f"extension update {number} {option} {first_value}", fault, "",
                   f"extension update {number} {option} {second_value}", QUEUED,
@@ -903,6 +917,9 @@ WINDOWS = {
         update("pwd sip", CUT, "Sip43", "Sip44"),
         update("accountcode", CUT, "73", "74"),
         update("context", CUT, "shed", "quay"),
+        # A refused first puts its file or mailbox back before the second, which waits for the number, sets its own.
+        update("pwd vm", REFUSED, "Vm45", "Vm46"),
+        update("pwd sip", REFUSED, "Sip45", "Sip46"),
         # The proxy is told once the change stands again: still under the lock, so the second's password comes last.
         Window("extension update 2775 pwd sip Sip61", LANDED, "kamctl passwd 2775", "extension update 2775 pwd sip Sip62",
                IN_THE_CALL, ("\n2775 :Update sip Password Sucessfully\n",) * 2, "the first, then the second",

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "core/app_config.h"
+#include "core/numbering.h"
+#include "core/tables.h"
 
 namespace trelvon {
 namespace {
@@ -43,6 +45,69 @@ TEST_F(Outcomes, HaveNoIdOnALostConnection) {
     again.execute("SELECT pg_terminate_backend($1, 10000)", backend);
     EXPECT_EQ(currentTransactionId(db), std::nullopt);
     EXPECT_TRUE(db.isLost());
+}
+
+// A change of 7002's accountcode whose commit the server refuses on a working connection, as a deferred constraint
+// does: the other store is put back from the row, under the number's lock, and no lock of the put-back stays.
+struct RefusedCommits : testing::Test {
+    Sql db = appConfig::getInstance().getDbConnection();
+    Sql other = appConfig::getInstance().getDbConnection();
+    std::vector<std::string> putBack;
+    std::vector<std::string> locksWhilePuttingBack;
+
+    void SetUp() override {
+        db.execute("DELETE FROM pbx.extensions WHERE extension = '7002'");
+        db.execute("INSERT INTO pbx.extensions (extension, accountcode) VALUES ('7002', 'old')");
+        db.execute("CREATE TEMPORARY TABLE refusals (id integer UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    }
+
+    // The number's locks that db's session holds.
+    std::string locksHeld() {
+        return *other.value(
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid = $1"
+            " AND classid = hashtext('pbx.extensions')::oid AND objid = hashtext('7002')::oid",
+            *db.value("SELECT pg_backend_pid()"));
+    }
+
+    void changeAndRefuse(Transaction& transaction) {
+        tables::extensions.set(db, "7002", "accountcode", "new");
+        db.execute("INSERT INTO refusals VALUES (1), (1)");
+        const ValueChange change{.read = [&](Sql& on) { return tables::extensions.get(on, "7002", "accountcode"); },
+                                 .found = "old",
+                                 .written = "new",
+                                 .writeAgain = [](Sql& /*on*/) { return true; },
+                                 .putBack =
+                                     [&](Sql& /*on*/, const std::string& stored) {
+                                         putBack.push_back(stored);
+                                         locksWhilePuttingBack.push_back(locksHeld());
+                                     }};
+        EXPECT_THAT([&] { commitOrMakeAgain(transaction, db, "7002", change); },
+                    testing::ThrowsMessage<SqlError>(testing::HasSubstr("refusals")));
+    }
+};
+
+TEST_F(RefusedCommits, PutBackUnderTheLockTakenAgainWhereItWasTheTransactions) {
+    {
+        NumberTransaction transaction(db, "7002");
+        changeAndRefuse(transaction);
+    }
+    EXPECT_THAT(putBack, testing::ElementsAre("old"));
+    EXPECT_THAT(locksWhilePuttingBack, testing::ElementsAre("1"));
+    EXPECT_EQ(locksHeld(), "0");
+}
+
+TEST_F(RefusedCommits, PutBackUnderTheCommandsOwnLock) {
+    {
+        const NumberLock lock(db, "7002");
+        {
+            Transaction transaction(db);
+            changeAndRefuse(transaction);
+        }
+        EXPECT_THAT(putBack, testing::ElementsAre("old"));
+        // The command's own lock outlives the put-back.
+        EXPECT_EQ(locksHeld(), "1");
+    }
+    EXPECT_EQ(locksHeld(), "0");
 }
 
 }  // namespace
