@@ -172,8 +172,12 @@ std::string updateTransfer(Sql& db, const Words& words) {
 }
 
 std::string updateOutsideNumber(Sql& db, const Words& words) {
-    return updateAutoAttendent(db, attendantRouting, words.is(3, "did") ? SqlText("did_number") : SqlText("dod_number"),
-                               words);
+    if (!words.is(3, "did")) {
+        return updateAutoAttendent(db, attendantRouting, "dod_number", words);
+    }
+    const NumberLock lock(db, words[2]);
+    return giveDidUnlessHeld(db, words[4],
+                             [&] { return updateAutoAttendent(db, attendantRouting, "did_number", words); });
 }
 
 std::string updateCallType(Sql& db, const Words& words) {
