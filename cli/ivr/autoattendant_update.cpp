@@ -176,8 +176,9 @@ std::string updateOutsideNumber(Sql& db, const Words& words) {
         return updateAutoAttendent(db, attendantRouting, "dod_number", words);
     }
     const NumberLock lock(db, words[2]);
-    return giveDidUnlessHeld(db, words[4],
-                             [&] { return updateAutoAttendent(db, attendantRouting, "did_number", words); });
+    const auto give = [&] { return updateAutoAttendent(db, attendantRouting, "did_number", words); };
+    // Only an auto attendant can be given one this way; any other number answers as it always has.
+    return attendantRouting.has(db, words[2]) ? giveDidUnlessHeld(db, words[4], give, words[2]) : give();
 }
 
 std::string updateCallType(Sql& db, const Words& words) {
