@@ -46,11 +46,7 @@ std::optional<std::string> giveDid(Sql& db, std::string_view number, std::string
     if (!kindOf(db, number)) {
         return std::nullopt;
     }
-    const DidLock didLock(db, did);
-    if (const std::string holder = getdidnumber(db, did); !holder.empty()) {
-        return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
-    }
-    return storeDidAndAnswer(db, number, did);
+    return giveDidAndAnswer(db, number, did);
 }
 
 QueueStatus queueStatus(Sql& apps, std::string_view queue) {

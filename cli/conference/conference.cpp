@@ -73,7 +73,7 @@ std::string updateConferencedid(Sql& db, std::string_view number, const Words& w
     if (!conferences.has(db, number)) {
         return notAvailable(number);
     }
-    return storeDidAndAnswer(db, number, words[4]);
+    return giveDidAndAnswer(db, number, words[4], number);
 }
 
 std::string updateConferenceVideoConf(Sql& db, std::string_view number, const Words& words) {

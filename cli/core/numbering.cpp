@@ -94,12 +94,26 @@ bool storeDid(Sql& db, std::string_view number, std::string_view did) {
     return db.execute("INSERT INTO pbx.didmapping (ext_number, did_number) VALUES ($1, $2)", number, did) > 0;
 }
 
-std::string storeDidAndAnswer(Sql& db, std::string_view number, std::string_view typed) {
-    if (!storeDid(db, number, emptyOnReset(typed))) {
-        const bool hasRow = tables::routingRows.has(db, number);
-        return fmt::format("\nNo update for {} did number {} {}", number, typed, hasRow ? "update" : "updated");
+std::string giveDidUnlessHeld(Sql& db, std::string_view did, const std::function<std::string()>& give,
+                              std::string_view mayHoldIt) {
+    const DidLock lock(db, did);
+    if (const std::string holder = getdidnumber(db, did); !holder.empty() && holder != mayHoldIt) {
+        return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
     }
-    return fmt::format("\n{} did number {} updated", number, typed);
+    return give();
+}
+
+std::string giveDidAndAnswer(Sql& db, std::string_view number, std::string_view typed, std::string_view mayHoldIt) {
+    return giveDidUnlessHeld(
+        db, typed,
+        [&] {
+            if (!storeDid(db, number, emptyOnReset(typed))) {
+                const bool hasRow = tables::routingRows.has(db, number);
+                return fmt::format("\nNo update for {} did number {} {}", number, typed, hasRow ? "update" : "updated");
+            }
+            return fmt::format("\n{} did number {} updated", number, typed);
+        },
+        mayHoldIt);
 }
 
 std::string getdidnumber(Sql& db, std::string_view did) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/keyed_table.h"
 
 // What the dialable numbers of every kind have in common: a row of pbx.extensions, and routing rows in pbx.didmapping.
@@ -85,8 +87,16 @@ void resetRoutingRow(Sql& db, std::string_view number);
 // was written.
 bool storeDid(Sql& db, std::string_view number, std::string_view did);
 
-// The same for a DID or `reset` as typed, with the usual reply.
-std::string storeDidAndAnswer(Sql& db, std::string_view number, std::string_view typed);
+// Runs `give`, the write that gives a number the DID, unless a number holds the DID already: then nothing is written,
+// and the answer is the refusal that names the holder, with a line feed. The one given it counts too, except for a
+// writer that names it as `mayHoldIt`, for which its own DID given again is no refusal. The caller holds the number's
+// lock from its check that the number exists; the DID's is taken here, after it, and held to the write, so that no
+// other writer gives the DID between this check and the write.
+std::string giveDidUnlessHeld(Sql& db, std::string_view did, const std::function<std::string()>& give,
+                              std::string_view mayHoldIt = {});
+
+// storeDid for a DID or `reset` as typed, through that check, with the usual reply.
+std::string giveDidAndAnswer(Sql& db, std::string_view number, std::string_view typed, std::string_view mayHoldIt = {});
 
 // The number that holds the DID; empty when none does, and when the look-up fails.
 std::string getdidnumber(Sql& db, std::string_view did);

@@ -90,13 +90,19 @@ std::string axescodeUpdate(Sql& db, std::string_view number, std::string_view ga
 }
 
 std::string axescodedid(Sql& db, std::string_view number, std::string_view did) {
+    const NumberLock lock(db, number);
     if (!accessCodes.has(db, number)) {
         return noSuchCode(number);
     }
-    if (!tables::routingRows.set(db, number, "did_number", emptyOnReset(did))) {
-        return fmt::format("Trunk accesscode {} did updated Error", number);
-    }
-    return fmt::format("Trunk accesscode {} did updated as: {}", number, did);
+    return giveDidUnlessHeld(
+        db, did,
+        [&] {
+            if (!tables::routingRows.set(db, number, "did_number", emptyOnReset(did))) {
+                return fmt::format("Trunk accesscode {} did updated Error", number);
+            }
+            return fmt::format("Trunk accesscode {} did updated as: {}", number, did);
+        },
+        number);
 }
 
 std::string axescodeDelete(Sql& db, std::string_view number) {

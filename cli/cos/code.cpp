@@ -63,7 +63,7 @@ std::string coderead(Sql& db, std::string_view selector) {
 std::string updateCodeDID(Sql& db, std::string_view number, std::string_view typedType, std::string_view did) {
     try {
         const NumberLock lock(db, number);
-        return isOfType(db, number, "vmacs") ? storeDidAndAnswer(db, number, did) : wrongType(number, typedType);
+        return isOfType(db, number, "vmacs") ? giveDidAndAnswer(db, number, did, number) : wrongType(number, typedType);
     } catch (const SqlError&) {
         return fmt::format("failed : create {} did {}", number, did);
     }

@@ -43,22 +43,17 @@ constexpr Setter setters[] = {
 std::string updateMapping(Update& update, const std::string& number) {
     const bool isDid = update.words.is(3, "did");
     const std::string& value = update.value();
-    // Two numbers given one DID at once: the second finds it taken.
-    std::optional<DidLock> didLock;
-    if (isDid) {
-        didLock.emplace(update.db, value);
-    }
-    if (const std::string holder = isDid ? getdidnumber(update.db, value) : ""; !holder.empty()) {
-        return fmt::format("Did Number {} Already Define with {} extension.\n", value, holder);
-    }
     const SqlText column = isDid ? SqlText("did_number") : SqlText("dod_number");
     const std::string change = fmt::format("{} {} {}", number, isDid ? "did" : "dod", value);
-    return attemptLogging("On updatedidMapping {0}", "", [&] {
-        return attemptSql({.reply = "failed : update " + change}, [&] {
-            const bool changed = tables::routingRows.set(update.db, number, column, emptyOnReset(value));
-            return (changed ? "\nupdate " : "\nNo update for ") + change;
+    const auto store = [&] {
+        return attemptLogging("On updatedidMapping {0}", "", [&] {
+            return attemptSql({.reply = "failed : update " + change}, [&] {
+                const bool changed = tables::routingRows.set(update.db, number, column, emptyOnReset(value));
+                return (changed ? "\nupdate " : "\nNo update for ") + change;
+            });
         });
-    });
+    };
+    return isDid ? giveDidUnlessHeld(update.db, value, store) : store();
 }
 
 Refusal checkOutsideNumber(const Words& words) {

@@ -172,8 +172,13 @@ std::string updateTransfer(Sql& db, const Words& words) {
 }
 
 std::string updateOutsideNumber(Sql& db, const Words& words) {
-    return updateAutoAttendent(db, attendantRouting, words.is(3, "did") ? SqlText("did_number") : SqlText("dod_number"),
-                               words);
+    if (!words.is(3, "did")) {
+        return updateAutoAttendent(db, attendantRouting, "dod_number", words);
+    }
+    const NumberLock lock(db, words[2]);
+    const auto give = [&] { return updateAutoAttendent(db, attendantRouting, "did_number", words); };
+    // Only an auto attendant can be given one this way; any other number answers as it always has.
+    return attendantRouting.has(db, words[2]) ? giveDidUnlessHeld(db, words[4], give, words[2]) : give();
 }
 
 std::string updateCallType(Sql& db, const Words& words) {

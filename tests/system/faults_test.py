@@ -183,12 +183,18 @@ class FaultsTest(unittest.TestCase):
 
     def test_two_numbers_given_one_did_at_once(self):
         # As above, a share lock on the table holds each writer at its write, after its look-up of the DID.
-        self.installation.run("extension create 2000-2001 phone")
+        for line in ["extension create 2000-2001 phone", "conference create 2002", "code create 2003 vmacs",
+                     "autoattendant create 2004", "accesscode create 2005 authorizecall"]:
+            self.installation.run(line)
         given = {
             "extension update 2000 did 5550100": ("2000", "\nupdate 2000 did 5550100\n"),
             "extension update 2001 did 5550100": ("2001", "\nupdate 2001 did 5550100\n"),
             "switchacd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
             "acd update 2001 did 5550100": ("2001", "\n2001 did number 5550100 updated\n"),
+            "conference update 2002 did 5550100": ("2002", "\n2002 did number 5550100 updated\n"),
+            "code update 2003 vmacs 5550100": ("2003", "\n2003 did number 5550100 updated\n"),
+            "autoattendant update 2004 did 5550100": ("2004", "AutoAttendant: 2004 update did  :5550100\n\n"),
+            "accesscode update 2005 did 5550100": ("2005", "Trunk accesscode 2005 did updated as: 5550100\n"),
         }
         first, *others = given
         for lines in [[first, other] for other in others]:
