@@ -594,6 +594,8 @@ class LostCommit(Halfway):
              "2406 error-failed\n\n", "2406 phone deleted\n", ("file", "mailbox", "proxy")),
             ("extension create 2407 volte", [keys + "7"], "extension delete 2407 phone",
              "2407 error-failed\n\n", "2407 volte deleted\n", ("file", "mailbox", "proxy", "ims")),
+            ("extension create 2409 phone", ["pwd sip Sip49", "playerside 1"], "extension delete all", "\n\n", SWEEPS[0][1],
+             ("file", "mailbox", "proxy")),
             ("pbxacd create 2404", [keys + "4"], "pbxacd delete 2404", "\n\n", "pbxacd = 2404 deleted\n", ("file", "ims")),
             # As every delete by the command of a number's kind.
             ("conference create 2408", [keys + "8"], "conference delete 2408", "error deleting conference 2408\n",
