@@ -44,12 +44,18 @@ void writeDirectoryFile(const std::string& number, std::string_view domain) {
     xmlFile{.extNum = number, .extPwd = sipEncryptPassword(number, *password, domain)}.createExtXml();
 }
 
+void writeMissingFile(const std::string& number, std::string_view domain) {
+    if (!hasDirectoryFile(number)) {
+        writeDirectoryFile(number, domain);
+    }
+}
+
 // Creating a FIFO ACD number again brings back a file that has gone missing.
 std::string refuseAndRestore(const std::string& number, std::string_view kind, std::string_view domain) {
     std::string reply = fmt::format("Ext: {} Type: {} already in use\n", number, kind);
     return attempt({.log = failureLogFor(number), .reply = reply}, [&] {
-        if (equalsIgnoreCase(kind, "pbxacd") && !hasDirectoryFile(number)) {
-            writeDirectoryFile(number, domain);
+        if (equalsIgnoreCase(kind, "pbxacd")) {
+            writeMissingFile(number, domain);
         }
         return reply;
     });
@@ -87,7 +93,8 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
     // The file is gone, so the delete finishes. A commit that landed stands: what the number holds now, even a pbxacd,
     // is a later command's. One that did not land is made again as far as the number is as the delete found it: its
     // rows go again, and so does the file, which a command meanwhile may have written again. A number made meanwhile
-    // of another kind keeps its routing row and its file.
+    // of another kind keeps its routing row and its file. One that the server refused left the pbxacd whole but for
+    // its file and its IMS subscriber, which come back where no command has made them since.
     const auto removeAgain = [&](Sql& again, Outcome outcome) {
         if (outcome == Outcome::committed) {
             return true;
@@ -98,7 +105,16 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         }
         return true;
     };
-    commitOrMakeAgain(transaction, db, number, removeAgain);
+    const auto putBack = [&] {
+        putBackNumberOfKind(db, fifoAcds, number, [&] {
+            const std::string domain = sipDomain();
+            if (domain.empty()) {
+                throw std::runtime_error(std::string(noSipDomainReply));
+            }
+            writeMissingFile(std::string(number), domain);
+        });
+    };
+    commitOrMakeAgain(transaction, db, number, removeAgain, MadeAgain::inTransaction, putBack);
     return fmt::format("pbxacd = {} deleted\n", number);
 }
 

@@ -50,7 +50,7 @@ std::string deleteAcd(Sql& db, std::string_view number) {
         return fmt::format("acd: {} not exist", number);
     }
     db.execute("DELETE FROM pbx.acdmanager WHERE acdname = $1", number);
-    transaction.commit();
+    commitNumberDelete(transaction, db, switchAcds, number);
     return fmt::format("acd : {} deleted", number);
 }
 

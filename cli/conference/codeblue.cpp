@@ -144,7 +144,7 @@ std::string codebluedelete(Sql& db, std::string_view code, std::string_view type
     if (!removeNumberOfKind(db, emergencyCodes, code)) {
         return fmt::format("-Err codeblue access-code: {} type: {} removing", code, type);
     }
-    change.commit();
+    commitNumberDelete(change, db, emergencyCodes, code);
     return fmt::format("codeblue access-code: {} type: {} removed", code, type);
 }
 

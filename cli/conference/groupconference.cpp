@@ -139,7 +139,7 @@ std::string groupConferenceDelete(Sql& db, std::string_view number) {
     if (!removeNumberOfKind(db, groupConferences, number)) {
         return fmt::format("groupconference: {} does not exist", number);
     }
-    change.commit();
+    commitNumberDelete(change, db, groupConferences, number);
     return fmt::format("groupconference: {} deleted", number);
 }
 

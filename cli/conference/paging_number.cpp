@@ -56,7 +56,7 @@ std::string deleteNumber(Sql& db, const PagingKind& kind, std::string_view numbe
         return fmt::format("Issue at {} delete check if ext: {} exists or not", kind.title, number);
     }
     const bool wasRouted = tables::routingRows.remove(db, number);
-    transaction.commit();
+    commitNumberDelete(transaction, db, kind.table, number);
     return fmt::format("{} ext: {} deleted{}", kind.title, number,
                        wasRouted ? "" : " but Issue at deleteing did for this extension");
 }

@@ -67,27 +67,31 @@ std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std:
     }
 }
 
-namespace {
-
-// What a change whose commit the server refused leaves in the other stores: they are put back from the row as it now
-// stands. A command that holds the number's lock for its session holds it still; one whose lock was the transaction's
-// has lost it at the refused commit and waits for it again, behind any command that came meanwhile. The server has
-// ended the transaction, so each statement stands on its own.
-void putBackRefused(Sql& db, std::string_view number, const ValueChange& change) {
-    if (!change.putBack) {
-        return;
-    }
+// A command that holds the number's lock for its session holds it still; one whose lock was the transaction's waits for
+// it again, behind any command that came meanwhile. Each statement stands on its own.
+void putBackAfterRefusal(Sql& db, std::string_view number, const std::function<void()>& putBack) {
     objlog.error("The change of {} was refused at its commit; what it wrote beside the main database is put back",
                  number);
     try {
         const NumberLock lock(db, number);
-        if (const std::optional<std::string> stored = change.read(db)) {
-            change.putBack(db, *stored);
-        }
+        putBack();
     } catch (const std::exception& error) {
         objlog.error("What the refused change of {} wrote beside the main database stays: {}", number,
                      kindAndMessage(error));
     }
+}
+
+namespace {
+
+void putBackRefused(Sql& db, std::string_view number, const ValueChange& change) {
+    if (!change.putBack) {
+        return;
+    }
+    putBackAfterRefusal(db, number, [&] {
+        if (const std::optional<std::string> stored = change.read(db)) {
+            change.putBack(db, *stored);
+        }
+    });
 }
 
 void commitOr(Transaction& transaction, Sql& db, std::string_view number,
@@ -120,8 +124,13 @@ void commitOr(Transaction& transaction, Sql& db, std::string_view number,
 }  // namespace
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
-                       const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how) {
-    commitOr(transaction, db, number, change, how, nullptr);
+                       const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how,
+                       const std::function<void()>& putBack) {
+    commitOr(transaction, db, number, change, how, [&] {
+        if (putBack) {
+            putBackAfterRefusal(db, number, putBack);
+        }
+    });
 }
 
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number, const ValueChange& change) {

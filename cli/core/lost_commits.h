@@ -41,15 +41,24 @@ enum class MadeAgain { inTransaction, outsideTransaction };
 std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,
                                    MadeAgain how = MadeAgain::inTransaction);
 
+// After a commit that the server refused on a working connection, nothing of the number's change landed, while what
+// the command wrote or took beside the main database before the commit stays so. The refused commit has ended the
+// transaction and let go of its lock, so the other stores are put back under the number's lock taken again on the same
+// connection, which still works and is in no transaction, so that no idle limit bounds a program that the put-back
+// runs. Another command may have come meanwhile: the put-back reads the number there, and writes from its row as it
+// now stands, where no command has filled that store since. Failures are only logged.
+void putBackAfterRefusal(Sql& db, std::string_view number, const std::function<void()>& putBack);
+
 // Commits the transaction of a change to the number whose other stores hold the change already. When the commit is
 // lost with its connection, the change is given, under the number's lock taken again, what the server kept of the lost
 // transaction, so that the main database ends as the other stores are. The change reads the number there and is false
-// when it leaves it: when the number is gone, or another command has changed it meanwhile. Throws the commit's error
-// when the server refused the commit on a working connection, when the main database cannot be reached again or the
-// outcome cannot be known, and when the change is false.
+// when it leaves it: when the number is gone, or another command has changed it meanwhile. When the server refused the
+// commit on a working connection, putBack runs as putBackAfterRefusal says. Throws the commit's error when the server
+// refused it, when the main database cannot be reached again or the outcome cannot be known, and when the change is
+// false.
 void commitOrMakeAgain(Transaction& transaction, Sql& db, std::string_view number,
                        const std::function<bool(Sql& again, Outcome outcome)>& change,
-                       MadeAgain how = MadeAgain::inTransaction);
+                       MadeAgain how = MadeAgain::inTransaction, const std::function<void()>& putBack = nullptr);
 
 // A change of one value of a number, written to the main database and to another store (a file, a mailbox, a unit).
 struct ValueChange {

@@ -49,7 +49,7 @@ std::string actioncodeDelete(Sql& db, std::string_view number) {
     if (!removeNumberOfKind(db, actionCodes, number)) {
         return fmt::format("Actioncode does not exist-> {}", number);
     }
-    change.commit();
+    commitNumberDelete(change, db, actionCodes, number);
     return fmt::format(" Deleted actioncode -> {}", number);
 }
 

@@ -51,6 +51,20 @@ bool holdsImsSubscriber(MySql& hss, std::string_view number) {
     });
 }
 
+// The subscriber of the row's keys. One that a command has made since stays; keys that `authentication reset` cleared
+// make none.
+void putImsSubscriberBack(MySql& hss, const Row& row, std::string_view number) {
+    const std::string k = row.text("kvalue");
+    const std::string operatorKey = row.text("opopc");
+    const std::string imsi = row.text("imsi");
+    if (k.empty() || operatorKey.empty() || imsi.empty() || holdsImsSubscriber(hss, number)) {
+        return;
+    }
+    if (!writeImsSubscriber(hss, number, {.k = k, .operatorKey = operatorKey, .imsi = imsi})) {
+        throw std::runtime_error("it could not be written");
+    }
+}
+
 }  // namespace
 
 void Removal::removeRecords(std::string_view number, const Belongings& owns) {
@@ -121,7 +135,8 @@ bool Removal::commit(NumberTransaction& removal, std::string_view number, std::s
         return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype, stillTaken, stays);
     };
     try {
-        commitOrMakeAgain(removal, *db_, number, removeAgain, MadeAgain::outsideTransaction);
+        commitOrMakeAgain(removal, *db_, number, removeAgain, MadeAgain::outsideTransaction,
+                          [&] { putBackAfterRefusedCommit(number, storedKind, owns); });
     } catch (const std::exception&) {
         replaceLostConnection();
         throw;
@@ -144,6 +159,10 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
     }
     if (!stored.empty() && stillTaken && !stillTaken(db)) {
         stays = true;
+        objlog.error(
+            "{} was changed by another command while its removal was lost; it stays, and gets back what the "
+            "removal took",
+            number);
         putBackElsewhere(stored.front(), number, owns);
         return true;
     }
@@ -175,10 +194,6 @@ std::string mailboxPasswordOf(const Row& row) {
 // row as it now stands, as a command meanwhile may have changed it: the file, the mailbox with the row's password, the
 // proxy's subscriber with its SIP password, and the IMS subscriber from its keys. Failures are only logged.
 void Removal::putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns) {
-    objlog.error(
-        "{} was changed by another command while its removal was lost; it stays, and gets back what the "
-        "removal took",
-        number);
     const auto putBack = [&](std::string_view what, const std::function<void()>& work) {
         attempt({.log = fmt::format("The {} of {} cannot be put back: ", what, number)}, [&] {
             work();
@@ -215,20 +230,16 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
         });
     }
     if (owns.imsSubscriber) {
-        putBack("IMS subscriber", [&] { putImsSubscriberBack(row, number); });
+        putBack("IMS subscriber", [&] { putImsSubscriberBack(hss_, row, number); });
     }
 }
 
-// A subscriber that a command has made since stays; keys that `authentication reset` cleared make none.
-void Removal::putImsSubscriberBack(const Row& row, std::string_view number) {
-    const std::string k = row.text("kvalue");
-    const std::string operatorKey = row.text("opopc");
-    const std::string imsi = row.text("imsi");
-    if (k.empty() || operatorKey.empty() || imsi.empty() || holdsImsSubscriber(hss_, number)) {
-        return;
-    }
-    if (!writeImsSubscriber(hss_, number, {.k = k, .operatorKey = operatorKey, .imsi = imsi})) {
-        throw std::runtime_error("it could not be written");
+// The refused commit left the row as the lock's holders since have made it. A number that is gone, or that they have
+// made again of another kind, has nothing of this removal's to get back.
+void Removal::putBackAfterRefusedCommit(std::string_view number, std::string_view storedKind, const Belongings& owns) {
+    const Rows stored = db_->query("SELECT * FROM pbx.extensions WHERE extension = $1", number);
+    if (!stored.empty() && stored.front().text("extension_type") == storedKind) {
+        putBackElsewhere(stored.front(), number, owns);
     }
 }
 
@@ -357,6 +368,35 @@ void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted
     }
 }
 
+void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                         const std::function<void()>& putBack) {
+    const Rows stored = numbersOfKind.rows(db, number);
+    if (stored.empty()) {
+        return;
+    }
+    attempt({.log = fmt::format("The IMS subscriber of {} cannot be put back: ", number)}, [&] {
+        if (hasImsKeys(stored.back())) {
+            MySql hss = appConfig::getInstance().getHssDBMysqlConnection();
+            putImsSubscriberBack(hss, stored.back(), number);
+        }
+        return "";
+    });
+    if (putBack) {
+        putBack();
+    }
+}
+
+void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    try {
+        removal.commit();
+    } catch (const SqlError&) {
+        if (!db.isLost()) {
+            putBackAfterRefusal(db, number, [&] { putBackNumberOfKind(db, numbersOfKind, number); });
+        }
+        throw;
+    }
+}
+
 bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
     const Rows rows = numbersOfKind.rows(db, number);
     if (!numbersOfKind.remove(db, number)) {
@@ -372,7 +412,7 @@ bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view nu
         return false;
     }
     tables::routingRows.remove(db, number);
-    change.commit();
+    commitNumberDelete(change, db, numbersOfKind, number);
     return true;
 }
 

@@ -39,7 +39,9 @@ public:
     // all that removeFile and removeElsewhere remove, which a command meanwhile may have made again. A number that
     // another command has made of another kind meanwhile keeps what it has; one that another command has changed so
     // that this one no longer takes it gets back what this one removed beside its rows, written from its row as it now
-    // stands. Another new connection serves the rest of the command, also when this one fails.
+    // stands. Another new connection serves the rest of the command, also when this one fails. When the server refuses
+    // the commit on a working connection, nothing of the removal landed and the number keeps its row: it gets back what
+    // this one removed beside its rows in the same way, as putBackAfterRefusal says, so that it stays whole.
     // False when the number stays, as another command changed it. Thrown when the main database cannot be reached, or
     // refuses the commit on a working connection, and when the removal made again fails.
     bool commit(NumberTransaction& removal, std::string_view number, std::string_view storedKind,
@@ -55,7 +57,7 @@ public:
 private:
     void putFileBack(std::string_view number);
     void putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns);
-    void putImsSubscriberBack(const Row& row, std::string_view number);
+    void putBackAfterRefusedCommit(std::string_view number, std::string_view storedKind, const Belongings& owns);
     bool removeAgainAfterLostCommit(Sql& db, std::string_view number, std::string_view storedKind,
                                     const Belongings& owns, std::string_view subtype,
                                     const std::function<bool(Sql&)>& stillTaken, bool& stays);
@@ -109,8 +111,19 @@ SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
 // so that the transaction keeps the number whole. A number without keys never reaches the IMS database.
 void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted);
 
+// What a delete by the command of the number's kind took beside the main database, given back after its commit was
+// refused, while the number keeps its row of that kind: the IMS subscriber that removeImsSubscriberOf took, written
+// from the keys that the row now holds unless a command has made one since, and what putBack writes, such as a file.
+// Runs under the number's lock, as putBackAfterRefusal says. Failures are only logged.
+void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                         const std::function<void()>& putBack = nullptr);
+
+// Commits the delete of a number by the command of its kind. When the server refuses the commit on a working
+// connection, putBackNumberOfKind runs, and the commit's error is thrown.
+void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+
 // Deletes the number's row of the table of its kind (over pbx.extensions), then its IMS subscriber, as above. False
-// when there is no such number.
+// when there is no such number. The caller commits with commitNumberDelete.
 bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
 // The same and the number's routing rows, in a transaction under its lock: all or none.

@@ -61,7 +61,7 @@ std::string alarmDelete(Sql& db, std::string_view number, std::string_view type)
         return fmt::format("alarmcode: {} code: {} does not exists", type, number);
     }
     removeImsSubscriberOf(db, number, deleted);
-    change.commit();
+    commitNumberDelete(change, db, tables::extensions, number);
     return fmt::format("Type:{} code:{} removed", type, number);
 }
 

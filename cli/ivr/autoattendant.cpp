@@ -37,7 +37,7 @@ std::string del_attd(Sql& db, std::string_view number) {
     const bool existed = releaseNumber(db, attendants, number);
     // Also a settings row that has lost its number.
     settings.remove(db, number);
-    transaction.commit();
+    commitNumberDelete(transaction, db, attendants, number);
     return existed ? fmt::format("Deleted Auto Attendant => {}\n", number)
                    : fmt::format("Auto Attendant => {} not exist \n", number);
 }

@@ -60,7 +60,7 @@ std::string vgDelete(Sql& db, std::string_view number) {
     if (!removeNumberOfKind(db, codes, number)) {
         return "\n";
     }
-    change.commit();
+    commitNumberDelete(change, db, codes, number);
     return fmt::format("vgcode: {} deleted successfully\n", number);
 }
 

@@ -86,7 +86,7 @@ std::string vmGroupDelete(Sql& db, std::string_view number) {
     if (!removeNumberOfKind(db, groups, number)) {
         return fmt::format("vmgroup: {} does not exist", number);
     }
-    change.commit();
+    commitNumberDelete(change, db, groups, number);
     return fmt::format("vmgroup: {} deleted", number);
 }
 

@@ -106,7 +106,7 @@ std::string ucDelete(Sql& db, std::string_view id) {
     if (!removeNumberOfKind(db, ucAccounts, id)) {
         return "\n";
     }
-    change.commit();
+    commitNumberDelete(change, db, ucAccounts, id);
     return fmt::format("uc: {} deleted successfully\n", id);
 }
 

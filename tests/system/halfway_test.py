@@ -585,6 +585,50 @@ class LostCommit(Halfway):
                 self.assertEqual(reply, UPDATE_FAILURES.get(option, "\n\n").format(n=number))
                 self.assertEqual(self.stores_of(option, number), self.stores_for(option, number, old))
 
+    def test_a_delete_whose_commit_is_refused_keeps_the_number_whole_and_the_same_delete_removes_it(self):
+        # What the delete took beside the main database before the commit comes back, as the row stands.
+        self.installation.serve("ims")
+        keys = "kval 00112233445566778899aabbccddeeff opcval 00112233445566778899aabbccddeeff imsival 00101000000000"
+        for made, changes, line, failed, deleted, owns in [
+            ("extension create 2406 phone", ["pwd sip Sip43", "pwd vm Vm43"], "extension delete 2406 phone",
+             "2406 error-failed\n\n", "2406 phone deleted\n", ("file", "mailbox", "proxy")),
+            ("extension create 2407 volte", [keys + "7"], "extension delete 2407 phone",
+             "2407 error-failed\n\n", "2407 volte deleted\n", ("file", "mailbox", "proxy", "ims")),
+            ("extension create 2409 phone", ["pwd sip Sip49", "playerside 1"], "extension delete all", "\n\n", SWEEPS[0][1],
+             ("file", "mailbox", "proxy")),
+            ("pbxacd create 2404", [keys + "4"], "pbxacd delete 2404", "\n\n", "pbxacd = 2404 deleted\n", ("file", "ims")),
+            # As every delete by the command of a number's kind.
+            ("conference create 2408", [keys + "8"], "conference delete 2408", "error deleting conference 2408\n",
+             "conference : 2408 deleted", ("ims",)),
+        ]:
+            number = made.split()[2]
+            with self.subTest(line, made=made):
+                self.installation.run(made)
+                for change in changes:
+                    self.installation.run(f"extension update {number} {change}")
+
+                self.assertEqual(self.lose_the_commit(line, False, refused=True), failed)
+                self.assertEqual(self.column(number, "extension"), number)
+                self.assertEqual(self.stores_held(number, owns), dict.fromkeys(owns, True))
+                for option, value in (change.split(" ", 2)[1:] for change in changes if change.startswith("pwd")):
+                    self.assertEqual(self.stores_of(f"pwd {option}", number), self.stores_for(f"pwd {option}", number, value))
+
+                self.assertEqual(self.installation.run(line), deleted)
+                self.assertIsNone(self.column(number, "extension"))
+                self.assertEqual(self.stores_held(number, owns), dict.fromkeys(owns, False))
+
+    def stores_held(self, number, stores):
+        """Whether each of the stores holds the number."""
+        held = {
+            "file": lambda: (self.installation.directory / f"{number}.xml").exists(),
+            "mailbox": lambda: self.installation.sql("apps", f"SELECT count(*) FROM voicemail_prefs WHERE username = '{number}'")
+            == [("1",)],
+            "proxy": lambda: number in self.installation.subscribers(),
+            "ims": lambda: self.installation.sql("hss", f"SELECT count(*) FROM imsu WHERE extension_number = '{number}'")
+            == [("1",)],
+        }
+        return {store: held[store]() for store in stores}
+
     def test_services_whose_commit_is_lost_after_the_remote_unit_changed_are_changed_again(self):
         self.installation.serve("unit")
         self.installation.sql(
