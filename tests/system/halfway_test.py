@@ -562,6 +562,24 @@ class LostCommit(Halfway):
         self.assertEqual(reply, "pbxacd = 2404 deleted\n\n")
         self.assertFalse(file.exists())
 
+    def test_a_pbxacd_delete_made_again_removes_the_ims_subscriber_that_kval_gave_it_meanwhile(self):
+        self.installation.serve("ims")
+        self.installation.run("pbxacd create 2407")
+        keys = None
+
+        def give_keys_behind_the_commit():
+            nonlocal keys
+            keys = self.start(f"extension update 2407 {IMS_KEYS}")
+            self.waits_for_a_number(keys)
+
+        reply = self.lose_the_commit("pbxacd delete 2407", False, meanwhile=give_keys_behind_the_commit)
+        self.assertIn("sucessfully updateHSS", self.reply(keys))
+        self.assertEqual(reply, "pbxacd = 2407 deleted\n\n")
+        self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.extensions WHERE extension = '2407'"),
+                         [("0",)])
+        self.assertEqual(self.installation.sql("hss", "SELECT count(*) FROM imsu WHERE extension_number = '2407'"),
+                         [("0",)])
+
     def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
         number = "2410"
         self.installation.run(f"extension create {number} phone")
