@@ -2,8 +2,9 @@
 
 from .failure import wait_until
 
-# Only this installation's: other tests' databases share the server.
-WAITING_FOR_A_NUMBER = """FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
+# Only this installation's: other tests' databases share the server. Numbers and logins are locked by two keys; a
+# test's own lock by one key is not a number's.
+WAITING_FOR_A_NUMBER = """FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND NOT granted
                           AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
 
 

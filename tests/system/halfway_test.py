@@ -9,7 +9,6 @@ import hashlib
 import re
 import subprocess
 import threading
-import time
 import unittest
 from contextlib import closing
 from dataclasses import dataclass
@@ -21,16 +20,19 @@ from harness.numbers import WAITING_FOR_A_NUMBER, hold, release
 
 NUMBER_LOCK = "pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('{}'))"
 
-# Holds the first commit of a change to the table for a moment on the server, where the test can end its connection
-# or its session, and then refuses it if asked; or, not deferred, the statement that makes the change. A sequence is not
-# rolled back, so the same change made again after the commit does not wait again.
-SLOW_COMMIT = """
+# Holds the first commit of a change to the table on the server, at a gate that the test holds, until the test has
+# ended its connection or its session and opens the gate; then refuses it if asked. Not deferred, it holds the
+# statement that makes the change. A sequence is not rolled back, so the same change made again does not wait again.
+GATE = 4242
+SLOW_COMMIT = f"""
     CREATE SEQUENCE slow_commits;
     CREATE FUNCTION pg_temp_slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
-        BEGIN IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(1.5); {refusal} END IF; RETURN NULL; END $$;
-    CREATE CONSTRAINT TRIGGER slow_commit AFTER {events} ON {table}
-        {deferral} FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
-AT_THE_COMMIT = "FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = current_database()"
+        BEGIN IF nextval('slow_commits') = 1 THEN PERFORM pg_advisory_xact_lock({GATE}); {{refusal}} END IF;
+        RETURN NULL; END $$;
+    CREATE CONSTRAINT TRIGGER slow_commit AFTER {{events}} ON {{table}}
+        {{deferral}} FOR EACH ROW EXECUTE FUNCTION pg_temp_slow_commit()"""
+AT_THE_COMMIT = f"""FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1 AND objid = {GATE} AND NOT granted
+                    AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"""
 
 # Sets or resets how long the server lets a session of the database idle in a transaction, from its next session on.
 IDLE_LIMIT = "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I {}', current_database()); END $$"
@@ -141,21 +143,24 @@ class Halfway(unittest.TestCase):
         refusal = "RAISE EXCEPTION 'refused at the commit';" if refused else ""
         deferral = "NOT DEFERRABLE" if alone else "DEFERRABLE INITIALLY DEFERRED"
         self.installation.sql(database, SLOW_COMMIT.format(table=table, events=events, refusal=refusal, deferral=deferral))
-        process = self.start(line)
+        with closing(self.installation.connect(database)) as gate:
+            gate.query(f"SELECT pg_advisory_lock({GATE})")
+            process = self.start(line)
 
-        def at_the_commit():
-            return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
+            def at_the_commit():
+                return self.installation.sql(database, f"SELECT count(*) {AT_THE_COMMIT}") == [("1",)]
 
-        wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
-        meanwhile()
-        if alone:
-            self.installation.break_at(database, "COMMIT", delivered=landed)
-        elif down:
-            self.installation.database_down(database)
-        elif landed and not refused:
-            self.installation.break_connections(database)
-        if not landed and not refused and not alone:
-            self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+            wait_until(lambda: process.poll() is not None or at_the_commit(), "a commit")
+            meanwhile()
+            if alone:
+                self.installation.break_at(database, "COMMIT", delivered=landed)
+            elif down:
+                self.installation.database_down(database)
+            elif landed and not refused:
+                self.installation.break_connections(database)
+            if not landed and not refused and not alone:
+                self.installation.sql(database, f"SELECT pg_terminate_backend(pid) {AT_THE_COMMIT}")
+            gate.query(f"SELECT pg_advisory_unlock({GATE})")
         afterwards(process)
         reply = self.reply(process)
         self.installation.sql(
@@ -365,7 +370,8 @@ class LostCommitOfADelete(Halfway):
         self.installation.standin("kamctl", f"hold {held_call}")
         process = self.start(line)
         self.installation.held("kamctl")
-        time.sleep(1.5)
+        idle = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle in%'"
+        wait_until(lambda: self.installation.sql("main", idle) == [("0",)], "the server to end the idle session")
         meanwhile()
         self.installation.standin("kamctl", "ok")
         self.installation.release("kamctl")
