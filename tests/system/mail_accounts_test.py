@@ -5,8 +5,9 @@ import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
-from harness import Installation
+from harness import Installation, wait_until
 from harness.failure import PATIENCE, decode
 
 FAILED = "error at webmailuser create\n\n"
@@ -23,6 +24,14 @@ class MailAccountsTest(unittest.TestCase):
 
     def start(self, line):
         return self.installation.start(*line.split(), stdout=subprocess.PIPE)
+
+    def waits_for_the_accounts(self, process):
+        """Whether the process has opened the folder of the accounts, whose lock one create at a time holds."""
+        folder = os.path.realpath(self.installation.root / "etc")
+        try:
+            return any(os.path.realpath(fd) == folder for fd in Path(f"/proc/{process.pid}/fd").iterdir())
+        except OSError:
+            return False
 
     @staticmethod
     def reply(process):
@@ -96,7 +105,7 @@ class MailAccountsTest(unittest.TestCase):
         self.start("webmailuser create eve pwd first3")
         self.installation.held("adduser")
         second = self.start("webmailuser create eve pwd second3")
-        time.sleep(0.3)
+        wait_until(lambda: self.waits_for_the_accounts(second), "the second create's wait")
         second.send_signal(signal.SIGTERM)
         stopped = time.monotonic()
         self.assertEqual(self.reply(second), FAILED)
