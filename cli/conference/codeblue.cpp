@@ -140,11 +140,9 @@ std::string codeblueUpdate(Sql& db, const Option& option, const Words& words) {
 }
 
 std::string codebluedelete(Sql& db, std::string_view code, std::string_view type) {
-    NumberTransaction change(db, code);
-    if (!removeNumberOfKind(db, emergencyCodes, code)) {
+    if (!deleteNumberOfKind(db, emergencyCodes, code)) {
         return fmt::format("-Err codeblue access-code: {} type: {} removing", code, type);
     }
-    commitNumberDelete(change, db, emergencyCodes, code);
     return fmt::format("codeblue access-code: {} type: {} removed", code, type);
 }
 

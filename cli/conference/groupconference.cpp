@@ -135,12 +135,8 @@ std::string groupConferenceUpdate(Sql& db, const Words& words) {
 }
 
 std::string groupConferenceDelete(Sql& db, std::string_view number) {
-    NumberTransaction change(db, number);
-    if (!removeNumberOfKind(db, groupConferences, number)) {
-        return fmt::format("groupconference: {} does not exist", number);
-    }
-    commitNumberDelete(change, db, groupConferences, number);
-    return fmt::format("groupconference: {} deleted", number);
+    return fmt::format("groupconference: {} {}", number,
+                       deleteNumberOfKind(db, groupConferences, number) ? "deleted" : "does not exist");
 }
 
 }  // namespace

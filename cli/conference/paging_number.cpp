@@ -51,12 +51,10 @@ std::string updateNumber(Sql& db, const PagingKind& kind, std::string_view numbe
 }
 
 std::string deleteNumber(Sql& db, const PagingKind& kind, std::string_view number) {
-    NumberTransaction transaction(db, number);
-    if (!removeNumberOfKind(db, kind.table, number)) {
+    bool wasRouted = false;
+    if (!deleteNumberOfKind(db, kind.table, number, [&] { wasRouted = tables::routingRows.remove(db, number); })) {
         return fmt::format("Issue at {} delete check if ext: {} exists or not", kind.title, number);
     }
-    const bool wasRouted = tables::routingRows.remove(db, number);
-    commitNumberDelete(transaction, db, kind.table, number);
     return fmt::format("{} ext: {} deleted{}", kind.title, number,
                        wasRouted ? "" : " but Issue at deleteing did for this extension");
 }

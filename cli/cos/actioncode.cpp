@@ -45,11 +45,9 @@ std::string actioncodeDelete(Sql& db, std::string_view number) {
     if (!actionCodes.has(db, number)) {
         return fmt::format("extension {} does not belong to actioncode. ", number);
     }
-    NumberTransaction change(db, number);
-    if (!removeNumberOfKind(db, actionCodes, number)) {
+    if (!deleteNumberOfKind(db, actionCodes, number)) {
         return fmt::format("Actioncode does not exist-> {}", number);
     }
-    commitNumberDelete(change, db, actionCodes, number);
     return fmt::format(" Deleted actioncode -> {}", number);
 }
 

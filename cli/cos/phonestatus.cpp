@@ -52,9 +52,7 @@ std::string updatePhoneStatus(Sql& db, std::string_view number, std::string_view
 }
 
 std::string phoneStatusdelete(Sql& db, std::string_view number) {
-    NumberTransaction change(db, number);
-    const bool deleted = removeNumberOfKind(db, statusCodes, number);
-    commitNumberDelete(change, db, statusCodes, number);
+    const bool deleted = deleteNumberOfKind(db, statusCodes, number);
     return fmt::format("\n {} phonestatus {}", deleted ? "sucessfully delete" : "Error deleting", number);
 }
 

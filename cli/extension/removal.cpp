@@ -178,18 +178,6 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
     return true;
 }
 
-namespace {
-
-// The mailbox's password that a row's vm_password stands for: a new number's is the number itself, and `pwd vm`
-// stores the number before the password.
-std::string mailboxPasswordOf(const Row& row) {
-    const std::string number = row.text("extension");
-    const std::string stored = row.text("vm_password");
-    return stored.size() > number.size() && stored.starts_with(number) ? stored.substr(number.size()) : stored;
-}
-
-}  // namespace
-
 // What removeFile and removeElsewhere removed goes back where nothing has taken its place, written from the number's
 // row as it now stands, as a command meanwhile may have changed it: the file, the mailbox with the row's password, the
 // proxy's subscriber with its SIP password, and the IMS subscriber from its keys. Failures are only logged.
@@ -220,7 +208,7 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
                 return;
             }
             apps_.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)", number,
-                          removedMailbox_.front().text("domain"), mailboxPasswordOf(row));
+                          removedMailbox_.front().text("domain"), mailboxPasswordOf(number, row.text("vm_password")));
         });
     }
     if (owns.subscriber && config_.getVoipGateway()) {
@@ -406,14 +394,21 @@ bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_vi
     return true;
 }
 
-bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const std::function<void()>& withIt) {
     NumberTransaction change(db, number);
     if (!removeNumberOfKind(db, numbersOfKind, number)) {
         return false;
     }
-    tables::routingRows.remove(db, number);
+    if (withIt) {
+        withIt();
+    }
     commitNumberDelete(change, db, numbersOfKind, number);
     return true;
+}
+
+bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+    return deleteNumberOfKind(db, numbersOfKind, number, [&] { tables::routingRows.remove(db, number); });
 }
 
 void releaseAgentQueue(Sql& db, std::string_view number) {

@@ -126,7 +126,12 @@ void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbers
 // when there is no such number. The caller commits with commitNumberDelete.
 bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
-// The same and the number's routing rows, in a transaction under its lock: all or none.
+// The same in a transaction under the number's lock, with what `withIt` removes besides, committed so: all or none.
+// False, and nothing removed, when there is no such number.
+bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const std::function<void()>& withIt = nullptr);
+
+// The same with the number's routing rows.
 bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
 void releaseAgentQueue(Sql& db, std::string_view number);

@@ -27,4 +27,9 @@ void writeFileFromRow(const Row& row, std::string_view domain) {
     file.createExtXml();
 }
 
+std::string mailboxPasswordOf(std::string_view number, std::string_view stored) {
+    return std::string(stored.size() > number.size() && stored.starts_with(number) ? stored.substr(number.size())
+                                                                                   : stored);
+}
+
 }  // namespace trelvon

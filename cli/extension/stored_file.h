@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/sql.h"
@@ -10,5 +11,9 @@ namespace trelvon {
 // whether the kind has a file. Throws, and leaves the file as it was, when the stored password does not decipher and
 // when the file cannot be written.
 void writeFileFromRow(const Row& row, std::string_view domain);
+
+// The mailbox's password that a number's vm_password stands for: a new number's is the number in both, and `pwd vm`
+// stores the number before the password.
+std::string mailboxPasswordOf(std::string_view number, std::string_view stored);
 
 }  // namespace trelvon

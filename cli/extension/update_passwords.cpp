@@ -5,6 +5,7 @@
 #include "core/switch_console.h"
 #include "extension/kinds.h"
 #include "extension/proxy.h"
+#include "extension/stored_file.h"
 #include "extension/update_setter.h"
 
 // `pwd TYPE PASSWORD`. Each setter is false when it found nothing to change, and throws when it fails.
@@ -27,12 +28,6 @@ bool storeMailboxPassword(Sql& db, const std::string& number, const std::string&
         db.execute(setInMailbox, trimmed, number);
     }
     return true;
-}
-
-// The mailbox's password that the column stands for: a new number's is the number in both, and one that this option
-// set follows the number in the column.
-std::string mailboxPasswordOf(std::string_view number, const std::string& stored) {
-    return stored.size() > number.size() && stored.starts_with(number) ? stored.substr(number.size()) : stored;
 }
 
 bool setMailboxPassword(Update& update, const std::string& number, const std::string& password) {

@@ -56,12 +56,7 @@ std::string vgDelete(Sql& db, std::string_view number) {
     if (!codes.has(db, number)) {
         return fmt::format("vgcode: {} does not exists\n", number);
     }
-    NumberTransaction change(db, number);
-    if (!removeNumberOfKind(db, codes, number)) {
-        return "\n";
-    }
-    commitNumberDelete(change, db, codes, number);
-    return fmt::format("vgcode: {} deleted successfully\n", number);
+    return deleteNumberOfKind(db, codes, number) ? fmt::format("vgcode: {} deleted successfully\n", number) : "\n";
 }
 
 Failure failureAt(std::string_view verb, const std::string& reply = "\n") {

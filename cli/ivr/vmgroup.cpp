@@ -82,12 +82,7 @@ std::string vmGroupUpdateGroup(Sql& db, std::string_view number, std::string_vie
 }
 
 std::string vmGroupDelete(Sql& db, std::string_view number) {
-    NumberTransaction change(db, number);
-    if (!removeNumberOfKind(db, groups, number)) {
-        return fmt::format("vmgroup: {} does not exist", number);
-    }
-    commitNumberDelete(change, db, groups, number);
-    return fmt::format("vmgroup: {} deleted", number);
+    return fmt::format("vmgroup: {} {}", number, deleteNumberOfKind(db, groups, number) ? "deleted" : "does not exist");
 }
 
 }  // namespace

@@ -102,12 +102,7 @@ std::string ucDelete(Sql& db, std::string_view id) {
     if (!ucAccounts.has(db, id)) {
         return fmt::format("uc: {} does not exist as type uc\n", id);
     }
-    NumberTransaction change(db, id);
-    if (!removeNumberOfKind(db, ucAccounts, id)) {
-        return "\n";
-    }
-    commitNumberDelete(change, db, ucAccounts, id);
-    return fmt::format("uc: {} deleted successfully\n", id);
+    return deleteNumberOfKind(db, ucAccounts, id) ? fmt::format("uc: {} deleted successfully\n", id) : "\n";
 }
 
 }  // namespace
