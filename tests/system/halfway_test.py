@@ -716,10 +716,13 @@ class LostCommit(Halfway):
             ("extension create 2412 phone", "extension update 2412 pwd vm Vm45", "UPDATE",
              "\n2412 :Update vm Password Sucessfully\n"),
             ("extension create 2413 phone", "extension delete 2413 phone", "INSERT OR DELETE", "2413 phone deleted\n\n"),
+            # Its take-back.
+            (None, "extension create 2415 phone", "INSERT OR DELETE", "error-failed\n"),
         ]:
-            number = made.split()[2]
+            number = line.split()[2]
             with self.subTest(line):
-                self.installation.run(made)
+                if made:
+                    self.installation.run(made)
                 reply = self.lose_the_commit(line, False, events=events,
                                              meanwhile=lambda: self.installation.break_connections("apps"))
                 self.assertEqual(reply, answer)
