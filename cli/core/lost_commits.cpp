@@ -24,9 +24,12 @@ bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& wo
 
 }  // namespace
 
-std::optional<std::string> currentTransactionId(Sql& db) {
+std::optional<TransactionId> currentTransactionId(Sql& db) {
     try {
-        return db.value("SELECT pg_current_xact_id()::text");
+        const Rows rows = db.query(
+            "SELECT pg_current_xact_id()::text AS id,"
+            " extract(epoch FROM pg_postmaster_start_time())::text AS started");
+        return TransactionId{.id = rows.back().text("id"), .serverStart = rows.back().text("started")};
     } catch (const SqlError&) {
         if (db.isLost()) {
             return std::nullopt;
@@ -35,20 +38,51 @@ std::optional<std::string> currentTransactionId(Sql& db) {
     }
 }
 
-Outcome outcomeOf(Sql& again, const std::optional<std::string>& id) {
+namespace {
+
+// What the server's answer for the lost transaction's id tells, by whether the server still runs as it ran when it gave
+// the id. Under the lock taken again the lost transaction has ended, so "in progress" is as unknowable as an id whose
+// status the server no longer keeps (no answer). A server that has started again since may have given the id to
+// another writer, whose commit cannot be told apart from the lost one's; but a commit that had landed keeps its id,
+// so an id that it has not given again, or whose transaction aborted, did not land.
+struct StatusMeaning {
+    bool sameRun;
+    std::string_view status;
+    // Nothing: cannot be known.
+    std::optional<Outcome> outcome;
+};
+
+constexpr std::string_view inTheFuture = "in the future";
+
+constexpr StatusMeaning statusMeanings[] = {
+    {.sameRun = true, .status = "committed", .outcome = Outcome::committed},
+    {.sameRun = true, .status = "aborted", .outcome = Outcome::aborted},
+    {.sameRun = false, .status = "committed", .outcome = std::nullopt},
+    {.sameRun = false, .status = "aborted", .outcome = Outcome::aborted},
+    {.sameRun = false, .status = inTheFuture, .outcome = Outcome::aborted},
+};
+
+}  // namespace
+
+Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id) {
     if (!id) {
         return Outcome::aborted;
     }
-    // Under the lock taken again the lost transaction has ended: its backend leaves the running transactions before it
-    // lets go of its locks. So "in progress" is as unknowable as an id whose status the server no longer keeps.
-    const std::string status = again.value("SELECT pg_xact_status($1::xid8)", *id).value_or("");
-    if (status == "committed") {
-        return Outcome::committed;
+    // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget.
+    const Rows rows = again.query(
+        "SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot()) THEN pg_xact_status($1::xid8)"
+        " ELSE $2 END AS status,"
+        " extract(epoch FROM pg_postmaster_start_time())::text AS started",
+        id->id, inTheFuture);
+    const std::string status = rows.back().text("status");
+    const bool sameRun = rows.back().text("started") == id->serverStart;
+    for (const StatusMeaning& meaning : statusMeanings) {
+        if (meaning.sameRun == sameRun && meaning.status == status && meaning.outcome) {
+            return *meaning.outcome;
+        }
     }
-    if (status == "aborted") {
-        return Outcome::aborted;
-    }
-    throw std::runtime_error(fmt::format("the server answers \"{}\" for transaction {}", status, *id));
+    throw std::runtime_error(fmt::format("the server answers \"{}\" for transaction {}{}", status, id->id,
+                                         sameRun ? "" : ", which it gave before it started again"));
 }
 
 std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,
@@ -97,7 +131,7 @@ void putBackRefused(Sql& db, std::string_view number, const ValueChange& change)
 void commitOr(Transaction& transaction, Sql& db, std::string_view number,
               const std::function<bool(Sql& again, Outcome outcome)>& change, MadeAgain how,
               const std::function<void()>& whenRefused) {
-    const std::optional<std::string> id = currentTransactionId(db);
+    const std::optional<TransactionId> id = currentTransactionId(db);
     try {
         transaction.commit();
     } catch (const SqlError& error) {
@@ -183,7 +217,7 @@ void takeBackNewNumber(Sql& db, std::string_view number, const TakeBack& takeBac
 }
 
 void commitNewNumber(Transaction& transaction, Sql& db, std::string_view number, const TakeBack& takeBack) {
-    std::optional<std::string> id;
+    std::optional<TransactionId> id;
     try {
         id = currentTransactionId(db);
     } catch (const std::exception&) {

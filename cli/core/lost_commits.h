@@ -18,14 +18,24 @@ namespace trelvon {
 // What the server keeps of a transaction whose connection was lost at its commit.
 enum class Outcome { committed, aborted };
 
-// The server's id of the transaction open on the connection (pg_current_xact_id()), read just before its COMMIT, so
-// that its outcome can be asked after a lost connection. Nothing when the connection is lost already: then no COMMIT
-// can have been sent, and nothing of the transaction landed.
-std::optional<std::string> currentTransactionId(Sql& db);
+// A transaction as the server that runs it knows it: its id (pg_current_xact_id()), and when the server started. A
+// server that crashes before a transaction's WAL is on disk forgets the id, and gives it to its next writer; so the id
+// names the transaction only in the run of the server that gave it.
+struct TransactionId {
+    std::string id;
+    // pg_postmaster_start_time(), in seconds since the epoch.
+    std::string serverStart;
+};
 
-// Asked on a new connection under the lock taken again, so that the lost transaction has ended: pg_xact_status(id).
-// Aborted without asking when there is no id. Throws when the server answers neither (that is "cannot be known").
-Outcome outcomeOf(Sql& again, const std::optional<std::string>& id);
+// The transaction open on the connection, read just before its COMMIT, so that its outcome can be asked after a lost
+// connection. Nothing when the connection is lost already: then no COMMIT can have been sent, and nothing of the
+// transaction landed.
+std::optional<TransactionId> currentTransactionId(Sql& db);
+
+// Asked on a new connection under the lock taken again, so that the lost transaction has ended: pg_xact_status(id),
+// in the server's run that gave the id. Aborted without asking when there is no id. Throws when the answer tells
+// neither (that is "cannot be known"), as the table in lost_commits.cpp says.
+Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id);
 
 // Whose lock the lost connection held: a number's, in the main database, or a login's, in the users database.
 enum class LockOf { number, login };

@@ -162,7 +162,9 @@ std::string makePhone(Creation& creation, const std::string& number) {
             subscriber.takeBack();
         }
         if (hasMailbox && !kept.mailbox) {
-            removeMailbox(creation.apps, number);
+            // What lost the main database's connection, such as its server's restart, may have broken this one too.
+            Sql apps = creation.config.gettavroAppsConnection();
+            removeMailbox(apps, number);
         }
     };
     const bool stored = storeUser(

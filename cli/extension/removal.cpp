@@ -96,8 +96,8 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
         // The mailbox commits once the IMS subscriber is gone, whole.
         std::optional<Transaction> mailbox;
         if (owns.mailbox) {
-            mailbox.emplace(apps_);
-            removedMailbox_ = removeMailbox(apps_, number);
+            mailbox.emplace(*apps_);
+            removedMailbox_ = removeMailbox(*apps_, number);
         }
         if (imsSubscriber) {
             Transaction subscriber(hss_);
@@ -132,6 +132,7 @@ bool Removal::commit(NumberTransaction& removal, std::string_view number, std::s
             objlog.error("The removal of {} had landed; what the number holds now is a later command's", number);
             return true;
         }
+        apps_.reset(new Sql(config_.gettavroAppsConnection()));
         return removeAgainAfterLostCommit(db, number, storedKind, owns, subtype, stillTaken, stays);
     };
     try {
@@ -204,11 +205,11 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
     }
     if (!removedMailbox_.empty()) {
         putBack("mailbox", [&] {
-            if (apps_.exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
+            if (apps_->exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
                 return;
             }
-            apps_.execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)", number,
-                          removedMailbox_.front().text("domain"), mailboxPasswordOf(number, row.text("vm_password")));
+            apps_->execute("INSERT INTO voicemail_prefs (username, domain, password) VALUES ($1, $2, $3)", number,
+                           removedMailbox_.front().text("domain"), mailboxPasswordOf(number, row.text("vm_password")));
         });
     }
     if (owns.subscriber && config_.getVoipGateway()) {

@@ -67,7 +67,9 @@ private:
     Sql* db_;
     std::unique_ptr<Sql> newConnection_;
     std::unique_ptr<Sql> lostConnection_;
-    Sql apps_ = config_.gettavroAppsConnection();
+    // Made again for the removal made again after a lost commit, as what lost the main database's connection, such as
+    // its server's restart, may have broken this one too.
+    std::unique_ptr<Sql> apps_{new Sql(config_.gettavroAppsConnection())};
     MySql hss_ = config_.getHssDBMysqlConnection();
     bool filesWent_ = false;
     // The number whose file removeFile removed last, and the file's content, which a removal that fails before its

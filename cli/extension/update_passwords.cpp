@@ -52,7 +52,10 @@ bool setMailboxPassword(Update& update, const std::string& number, const std::st
                                if (!storeMailboxPassword(db, number, trimmed, hasMailboxes)) {
                                    return false;
                                }
-                               update.apps.execute(setInMailbox, trimmed, number);
+                               // What lost the main database's connection, such as its server's restart, may have
+                               // broken the command's connection to the apps database too.
+                               Sql apps = update.config.gettavroAppsConnection();
+                               apps.execute(setInMailbox, trimmed, number);
                                return true;
                            },
                        .putBack =
@@ -71,14 +74,19 @@ bool storeSipPassword(Update& update, const std::string& number, const std::stri
     Transaction transaction(update.db);
     const std::optional<std::string> found = localUsers.get(update.db, number, "sip_password");
     const bool stored = localUsers.set(update.db, number, "sip_password", enciphered);
-    const bool hasFile = hasDirectoryFile(number);
+    // Whether the number has a file is read each time under its lock: after a lost commit another command may have
+    // written it since, from the row as it then stood. False when there is none.
     const auto rewriteFile = [&](const std::string& with) {
-        if (hasFile && !updateSipPassword(number, with, update.domain())) {
+        if (!hasDirectoryFile(number)) {
+            return false;
+        }
+        if (!updateSipPassword(number, with, update.domain())) {
             throw std::runtime_error(fmt::format("the directory file of {} cannot be rewritten", number));
         }
+        update.needsReload = true;
+        return true;
     };
-    rewriteFile(password);
-    update.needsReload |= hasFile;
+    const bool hasFile = rewriteFile(password);
     if (!stored) {
         transaction.commit();
         if (hasFile && tellProxy) {

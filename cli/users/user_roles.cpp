@@ -108,6 +108,46 @@ std::string alreadyAnAgent(std::string_view login) {
     return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
 }
 
+// What a change of the agent role answers after its commit was lost, given what the server kept of it, on a new
+// connection under the login's lock taken again. Nothing is the change's failure.
+using AnswerAfterLoss = std::function<std::optional<std::string>(Sql& again, Outcome outcome)>;
+
+// Commits a change of the agent role, made under the login's lock. Refused on a working connection, which still holds
+// the lock, nothing of it landed: takeBack runs there, and the commit's error is thrown. Lost with its connection, the
+// commit may have landed all the same, and the lock is gone with the connection: whether it landed is asked of the
+// server once any command that came meanwhile is done, and afterLoss answers from that; the commit's error is thrown
+// when it has no answer, or when that cannot be known. Nothing when the commit landed as it was sent.
+std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users, std::string_view login,
+                                           const std::function<void(Sql&)>& takeBack,
+                                           const AnswerAfterLoss& afterLoss) {
+    std::optional<TransactionId> id;
+    try {
+        id = currentTransactionId(users);
+        transaction.commit();
+        return std::nullopt;
+    } catch (const SqlError& error) {
+        if (!users.isLost()) {
+            if (takeBack) {
+                takeBack(users);
+            }
+            throw;
+        }
+        std::optional<std::string> answer;
+        underLockAgain(
+            LockOf::login, login,
+            [&](Sql& again) {
+                answer = afterLoss(again, outcomeOf(again, id));
+                return true;
+            },
+            MadeAgain::outsideTransaction);
+        if (answer) {
+            objlog.error("The commit of the agent role of {} was lost: {}", login, error.what());
+            return answer;
+        }
+        throw;
+    }
+}
+
 // The switch's agent follows the role: both are there, or neither. Each command of the role holds the login's lock.
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
     const LoginLock lock(users, login);
@@ -130,58 +170,59 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
         return failedToSetAgentRole(login);
     }
     const std::string added = fmt::format("user:{} updated role agent sucessfully\n", login);
-    std::optional<std::string> id;
-    try {
-        id = currentTransactionId(users);
-        transaction.commit();
-    } catch (const SqlError& error) {
-        // An agent of the switch without the role would be one that no command of the account removes.
-        const auto takeBack = [&](Sql& again) { roleAgentConfig(again, apps, login, "", "delete", ""); };
-        if (!users.isLost()) {
-            // Refused on a working connection, which still holds the login's lock: nothing of it landed.
-            takeBack(users);
-            throw;
+    // An agent of the switch without the role would be one that no command of the account removes.
+    const auto takeBack = [&](Sql& on) { roleAgentConfig(on, apps, login, "", "delete", ""); };
+    // When the commit did not land, another add may have given the role meanwhile, after this one told the switch:
+    // this add then comes after that one, and its tier goes unless the extension that the account now has serves its
+    // queue. What lost the connection, such as a restart of the server, may have broken the others too.
+    const auto answerAsItIs = [&](Sql& again, Outcome outcome) -> std::optional<std::string> {
+        if (outcome == Outcome::committed) {
+            return added;
         }
-        // A commit lost with its connection may have landed all the same, and the lock is gone with the connection.
-        // When it did not, another add may have given the role meanwhile, after this one told the switch: this add
-        // then comes after that one, and its tier goes unless the extension that the account now has serves its queue.
-        std::optional<std::string> answer;
-        const auto answerAsItIs = [&](Sql& again) {
-            if (outcomeOf(again, id) == Outcome::committed) {
-                answer = added;
-            } else if (agent.exists(again)) {
-                const auto contact = accounts.get(again, login, "contactno");
-                if (queue && (!contact || queueOf(db, *contact) != queue)) {
-                    executeForAgent(login, callcenter::tierDel(*queue, login));
-                }
-                answer = alreadyAnAgent(login);
-            } else {
-                takeBack(again);
+        if (agent.exists(again)) {
+            Sql dbAgain = appConfig::getInstance().getDbConnection();
+            const auto contact = accounts.get(again, login, "contactno");
+            if (queue && (!contact || queueOf(dbAgain, *contact) != queue)) {
+                executeForAgent(login, callcenter::tierDel(*queue, login));
             }
-            return true;
-        };
-        underLockAgain(LockOf::login, login, answerAsItIs, MadeAgain::outsideTransaction);
-        if (answer) {
-            objlog.error("The commit of the agent role of {} was lost: {}", login, error.what());
-            return *answer;
+            return alreadyAnAgent(login);
         }
-        throw;
-    }
-    return added;
+        Sql appsAgain = appConfig::getInstance().gettavroAppsConnection();
+        roleAgentConfig(again, appsAgain, login, "", "delete", "");
+        return std::nullopt;
+    };
+    return commitAgentRole(transaction, users, login, takeBack, answerAsItIs).value_or(added);
 }
 
+// The switch's agent goes once the role has gone, also when the delete's commit landed with its answer lost; while the
+// role stays, so does the agent.
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {
     const LoginLock lock(users, login);
     if (!agent.exists(users)) {
         return notAnAgent(login);
     }
+    Transaction transaction(users);
     if (!agent.remove(users)) {
         return "Error at user role agent delete\n";
     }
-    Sql apps = appConfig::getInstance().gettavroAppsConnection();
+    const std::string deleted = fmt::format("user:{}  role agent deleted sucessfully\n", login);
     // The switch needs only the name, so a malformed extension must not keep the agent there.
-    roleAgentConfig(users, apps, login, "", "delete", "");
-    return fmt::format("user:{}  role agent deleted sucessfully\n", login);
+    const auto removeFromSwitch = [&](Sql& on) {
+        Sql apps = appConfig::getInstance().gettavroAppsConnection();
+        roleAgentConfig(on, apps, login, "", "delete", "");
+    };
+    const auto answerAsItIs = [&](Sql& again, Outcome outcome) -> std::optional<std::string> {
+        if (outcome != Outcome::committed) {
+            return std::nullopt;
+        }
+        removeFromSwitch(again);
+        return deleted;
+    };
+    if (auto answer = commitAgentRole(transaction, users, login, nullptr, answerAsItIs)) {
+        return *answer;
+    }
+    removeFromSwitch(users);
+    return deleted;
 }
 
 // An agent's settings.
@@ -272,6 +313,8 @@ std::string updateRoleAgent(Sql& users, std::string_view login, const Words& wor
     if (option == "status") {
         return setAgentStatus(login, value);
     }
+    // One command of the role at a time: a setting is not told to the switch for an agent that a delete has removed.
+    const LoginLock lock(users, login);
     const Rows rows = users.query("SELECT id, contactno FROM m_user WHERE username = $1", login);
     if (rows.empty()) {
         return fmt::format("user: {} does not exists\n", login);

@@ -710,6 +710,71 @@ class LostCommit(Halfway):
                 # Without the role, the agent leaves the switch again.
                 self.assertEqual(removal in self.installation.calls(), not landed)
 
+    def test_a_late_step_reaches_the_apps_database_on_a_new_connection(self):
+        # As a restart of the server breaks the command's connections to all its databases at once.
+        for made, line, events, answer in [
+            ("extension create 2412 phone", "extension update 2412 pwd vm Vm45", "UPDATE",
+             "\n2412 :Update vm Password Sucessfully\n"),
+            ("extension create 2413 phone", "extension delete 2413 phone", "INSERT OR DELETE", "2413 phone deleted\n\n"),
+            # Its take-back.
+            (None, "extension create 2415 phone", "INSERT OR DELETE", "error-failed\n"),
+        ]:
+            number = line.split()[2]
+            with self.subTest(line):
+                if made:
+                    self.installation.run(made)
+                reply = self.lose_the_commit(line, False, events=events,
+                                             meanwhile=lambda: self.installation.break_connections("apps"))
+                self.assertEqual(reply, answer)
+                if "pwd" in line:
+                    self.assertEqual(self.stores_of("pwd vm", number), self.stores_for("pwd vm", number, "Vm45"))
+                else:
+                    self.assertGone(number)
+
+    def test_a_sip_password_made_again_rewrites_the_file_that_a_command_wrote_meanwhile(self):
+        # The phone had no file when the change began; the file written meanwhile holds the old password.
+        self.installation.run("extension create 2414 phone")
+        self.installation.run("extension update 2414 pwd sip Sip44")
+        (self.installation.directory / "2414.xml").unlink()
+        restore = None
+
+        def restore_behind_the_commit():
+            nonlocal restore
+            restore = self.start("extension update 2414 restore directory")
+            self.waits_for_a_number(restore)
+
+        reply = self.lose_the_commit("extension update 2414 pwd sip Sip45", False, events="UPDATE",
+                                     meanwhile=restore_behind_the_commit)
+        self.reply(restore)
+        self.assertEqual(reply, "\n2414 :Update sip Password Sucessfully\n")
+        self.assertEqual(self.stores_of("pwd sip", "2414"), self.stores_for("pwd sip", "2414", "Sip45"))
+
+    def test_an_agent_role_delete_whose_commit_is_lost_takes_the_agent_from_the_switch_as_answered(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        removal = "fs_cli -x \"callcenter_config agent del 'alice'\""
+        for landed, reply, roles in [(True, "user:alice  role agent deleted sucessfully\n\n", "0"), (False, "\n\n", "1")]:
+            with self.subTest(landed=landed):
+                self.installation.run("user update alice roleagent add 2001")
+                self.installation.calls()
+                line = "user update alice roleagent delete 2001"
+                self.assertEqual(self.lose_the_commit(line, landed, "users", "m_userrole"), reply)
+                self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_userrole"), [(roles,)])
+                # The agent leaves the switch with the role, and stays with it.
+                self.assertEqual(removal in self.installation.calls(), landed)
+                self.installation.sql("users", "DELETE FROM m_userrole")
+
+    def test_an_agent_setting_waits_for_the_logins_lock(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        self.installation.run("user update alice roleagent add 2001")
+        with closing(self.installation.connect("users")) as holder:
+            holder.query("SELECT pg_advisory_lock(hashtext('m_user'), hashtext('alice'))")
+            setting = self.start("user update alice roleagent wraptime 9")
+            self.waits_for_a_number(setting, databases=("users",))
+            self.assertIsNone(setting.poll())
+        self.assertEqual(self.reply(setting), "wraptime: 9 updated successfully at user: alice\n\n")
+
 
 # How the first command loses its connection, or its transaction and its lock.
 CUT = "its commit cut before it lands"

@@ -14,7 +14,7 @@ struct Outcomes : testing::Test {
     Sql again = appConfig::getInstance().getDbConnection();
 
     // The id of a transaction that wrote a row, ended by the statement given.
-    std::optional<std::string> endedBy(SqlText end) {
+    std::optional<TransactionId> endedBy(SqlText end) {
         db.execute("BEGIN");
         db.execute("CREATE TEMPORARY TABLE written (id integer) ON COMMIT DROP");
         const auto id = currentTransactionId(db);
@@ -36,7 +36,36 @@ TEST_F(Outcomes, CannotBeKnownOfATransactionStillRunningOrUnknown) {
     const auto running = currentTransactionId(db);
     EXPECT_THROW(outcomeOf(again, running), std::runtime_error);
     db.execute("ROLLBACK");
-    EXPECT_THROW(outcomeOf(again, std::to_string(std::int64_t{1} << 40)), std::exception);
+    EXPECT_THROW(outcomeOf(again, TransactionId{.id = std::to_string(std::int64_t{1} << 40),
+                                                .serverStart = running->serverStart}),
+                 std::exception);
+}
+
+// A server that crashed before the lost transaction's WAL was on disk has forgotten its id, which it refuses as in the
+// future until it gives it to another writer. Such a server has another start than the one that gave the id.
+TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWritersCommit) {
+    const std::optional<TransactionId> committed = endedBy("COMMIT");
+    const std::optional<TransactionId> aborted = endedBy("ROLLBACK");
+    const TransactionId forgotten{.id = std::to_string(std::int64_t{1} << 40), .serverStart = committed->serverStart};
+    struct Case {
+        std::string_view name;
+        TransactionId id;
+        std::optional<Outcome> outcome;
+    };
+    for (const auto& [name, id, outcome] : {
+             Case{"committed", *committed, std::nullopt},
+             Case{"aborted", *aborted, Outcome::aborted},
+             Case{"in the future", forgotten, Outcome::aborted},
+         }) {
+        SCOPED_TRACE(name);
+        TransactionId beforeTheRestart = id;
+        beforeTheRestart.serverStart = std::to_string(std::stod(id.serverStart) - 60);
+        if (outcome) {
+            EXPECT_EQ(outcomeOf(again, beforeTheRestart), *outcome);
+        } else {
+            EXPECT_THROW(outcomeOf(again, beforeTheRestart), std::runtime_error);
+        }
+    }
 }
 
 TEST_F(Outcomes, HaveNoIdOnALostConnection) {
