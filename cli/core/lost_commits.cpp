@@ -44,7 +44,7 @@ namespace {
 // the id. Under the lock taken again the lost transaction has ended, so "in progress" is as unknowable as an id whose
 // status the server no longer keeps (no answer). A server that has started again since may have given the id to
 // another writer, whose commit cannot be told apart from the lost one's; but a commit that had landed keeps its id,
-// so an id that it has not given again, or whose transaction aborted, did not land.
+// so an id that it has not given again, or whose transaction aborted or is running now, did not land.
 struct StatusMeaning {
     bool sameRun;
     std::string_view status;
@@ -59,6 +59,7 @@ constexpr StatusMeaning statusMeanings[] = {
     {.sameRun = true, .status = "aborted", .outcome = Outcome::aborted},
     {.sameRun = false, .status = "committed", .outcome = std::nullopt},
     {.sameRun = false, .status = "aborted", .outcome = Outcome::aborted},
+    {.sameRun = false, .status = "in progress", .outcome = Outcome::aborted},
     {.sameRun = false, .status = inTheFuture, .outcome = Outcome::aborted},
 };
 
@@ -68,7 +69,8 @@ Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id) {
     if (!id) {
         return Outcome::aborted;
     }
-    // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget.
+    // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget. From the
+    // snapshot's xmax on, an id is not given yet or only to a transaction that runs; the lost one has ended.
     const Rows rows = again.query(
         "SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot()) THEN pg_xact_status($1::xid8)"
         " ELSE $2 END AS status,"

@@ -44,6 +44,10 @@ TEST_F(Outcomes, CannotBeKnownOfATransactionStillRunningOrUnknown) {
 // A server that crashed before the lost transaction's WAL was on disk has forgotten its id, which it refuses as in the
 // future until it gives it to another writer. Such a server has another start than the one that gave the id.
 TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWritersCommit) {
+    // Older than a transaction that has ended, so that the server reports it as running, not as not yet given.
+    Sql givenAgain = appConfig::getInstance().getDbConnection();
+    givenAgain.execute("BEGIN");
+    const std::optional<TransactionId> running = currentTransactionId(givenAgain);
     const std::optional<TransactionId> committed = endedBy("COMMIT");
     const std::optional<TransactionId> aborted = endedBy("ROLLBACK");
     const TransactionId forgotten{.id = std::to_string(std::int64_t{1} << 40), .serverStart = committed->serverStart};
@@ -56,6 +60,7 @@ TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWrite
              Case{"committed", *committed, std::nullopt},
              Case{"aborted", *aborted, Outcome::aborted},
              Case{"in the future", forgotten, Outcome::aborted},
+             Case{"given again to a writer that runs now", *running, Outcome::aborted},
          }) {
         SCOPED_TRACE(name);
         TransactionId beforeTheRestart = id;
