@@ -60,9 +60,13 @@ void FailedRemovals::report(std::string failure) {
 
 std::string kindAndMessage(const std::exception& error) {
     const char* mangled = typeid(error).name();
-    const std::unique_ptr<char, decltype(&std::free)> kind(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),
-                                                           std::free);
-    return replaceAll(kind ? kind.get() : mangled, "trelvon::", "") + ": " + error.what();
+    const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),
+                                                                std::free);
+    // Our own kinds are named, such as SqlError; those of the language's library (std::runtime_error and the rest) are
+    // no word for an operator.
+    constexpr std::string_view ours = "trelvon::";
+    const std::string_view kind = demangled ? demangled.get() : "";
+    return fmt::format("{}: {}", kind.starts_with(ours) ? kind.substr(ours.size()) : "Error", error.what());
 }
 
 }  // namespace trelvon

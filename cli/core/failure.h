@@ -48,7 +48,7 @@ private:
     FailedRemovals* outer_;
 };
 
-// "SqlError: " and the message.
+// "SqlError: " and the message; "Error: " and it for a failure of no kind of ours.
 std::string kindAndMessage(const std::exception& error);
 
 }  // namespace trelvon

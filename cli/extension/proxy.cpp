@@ -1,5 +1,7 @@
 #include "extension/proxy.h"
 
+#include <algorithm>
+
 #include "core/checks.h"
 #include "core/failure.h"
 #include "platform/process.h"
@@ -7,6 +9,12 @@
 
 namespace trelvon {
 namespace {
+
+// A line of kamctl's own `** ERROR`, of a statement that the database refused (`ERROR:` from psql, `ERROR 1146 …`
+// from the MySQL client), or of a database client that could not connect (psql's `psql: error: …` and `FATAL:`).
+bool showsFailure(std::string_view line) {
+    return contains(line, "ERROR") || contains(line, "error:") || contains(line, "FATAL:");
+}
 
 bool kamctl(std::string_view operation, std::string_view action, std::string_view number,
             std::optional<std::string_view> password = std::nullopt) {
@@ -18,15 +26,10 @@ bool kamctl(std::string_view operation, std::string_view action, std::string_vie
         if (password) {
             argv.emplace_back(*password);
         }
-        // Its exit status is no guide, and its output, which echoes the password, must stay out of the log.
         const ProcessResult result = runProgram(argv);
-        const std::string printed = result.output + result.errors;
-        const bool echoesError = password && contains(*password, "ERROR");
-        // `rm` says with an ERROR that there is no such subscriber: then it is gone, as asked.
-        const bool wasAbsent = action == "rm" && contains(printed, fmt::format("non-existent user '{}'", number));
-        if (!wasAbsent &&
-            contains(echoesError ? replaceAll(printed, fmt::format("'{}'", *password), "") : printed, "ERROR")) {
-            throw std::runtime_error(fmt::format("kamctl {} {} reported an ERROR", action, number));
+        if (const std::optional<std::string> failure =
+                kamctlFailure(action, number, result.output + result.errors, password)) {
+            throw std::runtime_error(*failure);
         }
         return true;
     } catch (const std::exception& error) {
@@ -36,6 +39,31 @@ bool kamctl(std::string_view operation, std::string_view action, std::string_vie
 }
 
 }  // namespace
+
+std::optional<std::string> kamctlFailure(std::string_view action, std::string_view number, std::string_view printed,
+                                         std::optional<std::string_view> password) {
+    // `rm` says with an ERROR that there is no such subscriber: then it is gone, as asked.
+    const std::string absent = fmt::format("non-existent user '{}'", number);
+    std::vector<std::string> failures;
+    for (const std::string& line : splitLines(printed)) {
+        // The password comes back quoted, and may itself hold what a failure shows.
+        const std::string unechoed = password ? replaceAll(line, fmt::format("'{}'", *password), "''") : line;
+        const bool wasAbsent = action == "rm" && contains(unechoed, absent);
+        if (!wasAbsent && showsFailure(unechoed) && std::ranges::find(failures, unechoed) == failures.end()) {
+            failures.push_back(unechoed);
+        }
+    }
+    if (failures.empty()) {
+        return std::nullopt;
+    }
+    if (password) {
+        return fmt::format("kamctl {} {} reported a failure; its output, which holds the password, is not logged",
+                           action, number);
+    }
+    std::string words = join(failures, " | ");
+    std::ranges::replace_if(words, [](unsigned char byte) { return byte < ' ' || byte == 0x7f; }, ' ');
+    return fmt::format("kamctl {} {} reported a failure: {}", action, number, words);
+}
 
 bool isProxyNumber(std::string_view number) {
     return consistsOf(toLower(number), "abcdefghijklmnopqrstuvwxyz0123456789*#+._");

@@ -2,11 +2,14 @@
 
 import subprocess
 import unittest
+from contextlib import closing
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from harness import Installation, wait_until
+from harness import Installation, network, numbers, wait_until
 from harness.failure import PATIENCE
+from harness.postgres import Connection
+from harness.tcp_client import PROMPT, Client
 
 SCHEMA = Path("/usr/share/kamailio/postgres")
 
@@ -49,13 +52,18 @@ class ProxyTest(unittest.TestCase):
         installation.set("extsippassword", "first")
         installation.standin("kamctl", "missing")
         (installation.root / "usr/bin/kamctl").symlink_to("/usr/sbin/kamctl")
-        installation.sql("main", "DROP TABLE subscriber")
+        # The proxy's tables are in a database of their own, which can be down while the program's are not.
+        self.proxy_database = f"{installation.root.name}_proxy"
+        self.administer(f"CREATE DATABASE {self.proxy_database}")
+        self.addCleanup(self.administer, f"DROP DATABASE {self.proxy_database} WITH (FORCE)")
+        # Kept open, it still reaches the tables while the database refuses new connections.
+        self.proxy_tables = self.enterContext(closing(Connection(self.proxy_database)))
         for tables in ("standard", "auth_db", "alias_db", "group"):
-            installation.sql("main", (SCHEMA / f"{tables}-create.sql").read_text())
+            self.proxy_tables.query((SCHEMA / f"{tables}-create.sql").read_text())
 
         address = urlsplit(installation.get("jdbcUrl").removeprefix("jdbc:"))
         login = {"user": installation.get("jdbcuser"), "password": installation.get("jdbcpassword")}
-        login |= {"port": address.port, "database": address.path[1:]}
+        login |= {"port": address.port, "database": self.proxy_database}
         (installation.root / ".kamctlrc").write_text(KAMCTLRC.format(**login))
         config = installation.root / "kamailio.cfg"
         config.write_text(PROXY_CONFIG.format(**login))
@@ -64,8 +72,22 @@ class ProxyTest(unittest.TestCase):
         self.addCleanup(proxy.terminate)
         wait_until(lambda: ":13C4 " in Path("/proc/thread-self/net/udp").read_text(), "the proxy on port 5060")
 
-    def registers(self, password):
-        arguments = ["sipsak", "-vv", "-U", "-H", "127.0.0.1", "-s", "sip:1001@127.0.0.1", "-u", "1001", "-a", password]
+    @staticmethod
+    def administer(statement):
+        with closing(Connection("postgres")) as server:
+            server.query(statement)
+
+    def kamctl(self, *arguments):
+        """What the proxy's own kamctl prints, as an operator would run it."""
+        return subprocess.run(
+            ["/usr/sbin/kamctl", *arguments], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+            cwd=self.installation.root, env=self.installation.environment, timeout=PATIENCE).stdout
+
+    def subscribers(self):
+        return [name for (name,) in self.proxy_tables.query("SELECT username FROM subscriber ORDER BY 1")]
+
+    def registers(self, password, number="1001"):
+        arguments = ["sipsak", "-vv", "-U", "-H", "127.0.0.1", "-s", f"sip:{number}@127.0.0.1", "-u", number, "-a", password]
         done = subprocess.run(arguments, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=2 * PATIENCE)
         if done.returncode != 0:
             self.assertIn("401 Unauthorized", done.stdout)
@@ -89,7 +111,55 @@ class ProxyTest(unittest.TestCase):
         self.installation.run("extension create 1002 phone")
         self.installation.set("voipgateway", "true")
         self.assertEqual(self.installation.run("extension delete 1002 phone"), "1002 phone deleted\n")
-        self.assertIn("non-existent user", subprocess.run(
-            ["/usr/sbin/kamctl", "rm", "1002"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-            cwd=self.installation.root, env=self.installation.environment, timeout=PATIENCE).stdout)
+        self.assertIn("non-existent user", self.kamctl("rm", "1002"))
         self.assertEqual(self.installation.sql("main", "SELECT extension FROM pbx.extensions WHERE extension = '1002'"), [])
+
+    def test_a_proxy_whose_database_is_down(self):
+        # kamctl's exit status and its own words do not show it: only its database client's failure does.
+        installation = self.installation
+        installation.set("tcploginuser", "admin")
+        installation.set("tcploginpassword", "Sesame")
+        installation.run("extension create 3210-3216 phone")
+        installation.run("membergroup create 32 Proxy")
+        installation.sql("main", "UPDATE pbx.extensions SET side = 1 WHERE extension = '3213'")
+        installation.sql("main", "UPDATE pbx.extensions SET groupcode = '32' WHERE extension = '3214'")
+        self.administer(f"ALTER DATABASE {self.proxy_database} ALLOW_CONNECTIONS false")
+
+        installation.start("Trelvon", "ignored")
+        wait_until(lambda: network.is_listening(9001), "the TCP server")
+        client = Client().log_in()
+        self.addCleanup(client.socket.close)
+        installation.sql("main", "INSERT INTO pbx.t_trelvoncommandslog (clicommand, executed, recordsource)"
+                         f" VALUES ('{installation.encipher('extension delete 3216 phone')}', 'N', 'cmd')")
+        installation.start("cliservice")
+        recorded = lambda: installation.sql("main", "SELECT errormesage FROM pbx.t_trelvoncommandslog")
+        wait_until(lambda: recorded() != [(None,)], "the queued delete to be recorded")
+        self.assertRegex(recorded()[0][0], "^error-failed: 3216 stays whole, .*the proxy subscriber of 3216 stays")
+        for delete, reply in [
+            (lambda: installation.run("extension delete 3210 phone"), "3210 error-failed"),
+            (lambda: installation.run("extension delete 3211-3212 phone"), "3211 error-failed3212 error-failed"),
+            (lambda: installation.run("extension delete all"), "\n"),
+            (lambda: installation.run("membergroup delete 32"), ""),
+            (lambda: client.command(b"extension delete 3215 phone").decode(), f"3215 error-failed\n{PROMPT.decode()}"),
+        ]:
+            self.assertEqual(delete(), reply)
+        log = installation.log()
+        self.assertIn("ERROR root - Exception at deleteKamailioExt Error: kamctl rm 3210 reported a failure: psql: error:", log)
+        self.assertIn(f'database "{self.proxy_database}" is not currently accepting connections', log)
+        self.assertNotIn("std::", log)
+        kept = [str(number) for number in range(3210, 3217)]
+        self.assertEqual(numbers.whole_numbers(installation), (kept, []))
+        self.assertEqual(self.subscribers(), kept)
+
+        # A create answers as its own, and a change of password or a restore answers its failure.
+        self.assertEqual(installation.run("extension create 3217 phone"), "3217 phone created\n")
+        self.assertIn("Exception at createKamailioExt Error: kamctl add 3217 reported a failure", installation.log(True))
+        self.assertEqual(installation.run("extension update 3210 pwd sip second"), "failed :3210 password sip")
+        self.assertEqual(installation.run("extension update restore sipuser"), "\n")
+        self.assertNotIn("second", installation.log())
+
+        self.administer(f"ALTER DATABASE {self.proxy_database} ALLOW_CONNECTIONS true")
+        self.assertTrue(self.registers("first", "3210"))
+        self.assertEqual(installation.run("extension delete 3210-3216 phone"), "".join(
+            f"{number} phone deleted\n" for number in range(3210, 3217)))
+        self.assertEqual(self.subscribers(), [])
