@@ -88,7 +88,8 @@ void resetRoutingRow(Sql& db, std::string_view number);
 bool storeDid(Sql& db, std::string_view number, std::string_view did);
 
 // Runs `give`, the write that gives a number the DID, unless a number holds the DID already: then nothing is written,
-// and the answer is the refusal that names the holder, with a line feed. The one given it counts too, except for a
+// and the answer is the refusal that names the holder, with a line feed. No number holds the empty text, which is no
+// DID. The one given it counts too, except for a
 // writer that names it as `mayHoldIt`, for which its own DID given again is no refusal. The caller holds the number's
 // lock from its check that the number exists; the DID's is taken here, after it, and held to the write, so that no
 // other writer gives the DID between this check and the write.

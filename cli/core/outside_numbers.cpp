@@ -11,6 +11,9 @@ std::string outsideNumberListing(Sql& db, SqlText column) {
 }
 
 std::string outsideNumberHolders(Sql& db, SqlText column, std::string_view outsideNumber) {
+    if (outsideNumber.empty()) {
+        return "";
+    }
     const auto statement =
         SqlText::compose("SELECT {}, ext_number FROM pbx.didmapping WHERE {} = $1", {column, column});
     return alignedRows("%7s\t | %7s\n", db.query(statement, outsideNumber));

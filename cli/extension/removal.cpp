@@ -351,7 +351,8 @@ SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep) {
     return outcome;
 }
 
-void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted) {
+void releaseDeletedNumber(Sql& db, std::string_view number, const Rows& deleted) {
+    tables::routingRows.remove(db, number);
     if (std::ranges::any_of(deleted, hasImsKeys)) {
         Removal(db).removeElsewhere(number, {.imsSubscriber = true}, "");
     }
@@ -386,30 +387,31 @@ void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbers
     }
 }
 
-bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const std::function<void()>& withIt) {
     const Rows rows = numbersOfKind.rows(db, number);
     if (!numbersOfKind.remove(db, number)) {
         return false;
     }
-    removeImsSubscriberOf(db, number, rows);
+    if (withIt) {
+        withIt();
+    }
+    releaseDeletedNumber(db, number, rows);
     return true;
 }
 
 bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
                         const std::function<void()>& withIt) {
     NumberTransaction change(db, number);
-    if (!removeNumberOfKind(db, numbersOfKind, number)) {
+    if (!removeNumberOfKind(db, numbersOfKind, number, withIt)) {
         return false;
-    }
-    if (withIt) {
-        withIt();
     }
     commitNumberDelete(change, db, numbersOfKind, number);
     return true;
 }
 
 bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
-    return deleteNumberOfKind(db, numbersOfKind, number, [&] { tables::routingRows.remove(db, number); });
+    return deleteNumberOfKind(db, numbersOfKind, number);
 }
 
 void releaseAgentQueue(Sql& db, std::string_view number) {

@@ -107,14 +107,15 @@ struct SweepOutcome {
 // whole for the next run; the others go on. The work after the sweep goes on on removal.db().
 SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep);
 
-// For the delete of a number by the command of its kind: the IMS subscriber that `kval` may have given it, whatever its
-// kind. `deleted` are the number's rows as their delete returned them, with the column imsi; it is called in the
-// number's transaction, last before the commit, and throws when the subscriber of a number with keys cannot be removed,
-// so that the transaction keeps the number whole. A number without keys never reaches the IMS database.
-void removeImsSubscriberOf(Sql& db, std::string_view number, const Rows& deleted);
+// For the delete of a number by the command of its kind, whatever its kind: what goes with its row. Its routing rows,
+// so that no DID stays with a number that is gone, and the IMS subscriber that `kval` may have given it. `deleted` are
+// the number's rows as their delete returned them, with the column imsi; it is called in the number's transaction,
+// last before the commit, and throws when the subscriber of a number with keys cannot be removed, so that the
+// transaction keeps the number whole. A number without keys never reaches the IMS database.
+void releaseDeletedNumber(Sql& db, std::string_view number, const Rows& deleted);
 
 // What a delete by the command of the number's kind took beside the main database, given back after its commit was
-// refused, while the number keeps its row of that kind: the IMS subscriber that removeImsSubscriberOf took, written
+// refused, while the number keeps its row of that kind: the IMS subscriber that releaseDeletedNumber took, written
 // from the keys that the row now holds unless a command has made one since, and what putBack writes, such as a file.
 // Runs under the number's lock, as putBackAfterRefusal says. Failures are only logged.
 void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
@@ -124,16 +125,17 @@ void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_v
 // connection, putBackNumberOfKind runs, and the commit's error is thrown.
 void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
-// Deletes the number's row of the table of its kind (over pbx.extensions), then its IMS subscriber, as above. False
-// when there is no such number. The caller commits with commitNumberDelete.
-bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+// Deletes the number's row of the table of its kind (over pbx.extensions), then what `withIt` removes besides, then
+// what releaseDeletedNumber removes. False, and nothing removed, when there is no such number. The caller commits with
+// commitNumberDelete.
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const std::function<void()>& withIt = nullptr);
 
-// The same in a transaction under the number's lock, with what `withIt` removes besides, committed so: all or none.
-// False, and nothing removed, when there is no such number.
+// The same in a transaction under the number's lock, committed so: all or none.
 bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
                         const std::function<void()>& withIt = nullptr);
 
-// The same with the number's routing rows.
+// The same without anything besides.
 bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
 
 void releaseAgentQueue(Sql& db, std::string_view number);

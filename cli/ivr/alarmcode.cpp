@@ -60,7 +60,7 @@ std::string alarmDelete(Sql& db, std::string_view number, std::string_view type)
     if (deleted.empty()) {
         return fmt::format("alarmcode: {} code: {} does not exists", type, number);
     }
-    removeImsSubscriberOf(db, number, deleted);
+    releaseDeletedNumber(db, number, deleted);
     commitNumberDelete(change, db, tables::extensions, number);
     return fmt::format("Type:{} code:{} removed", type, number);
 }
