@@ -73,20 +73,25 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns) {
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
     removedMailbox_.clear();
-    const bool imsSubscriber = owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype));
+    // Only `kval` writes a subscriber into the IMS database, so only a number with keys can sign in there. That of a
+    // volte or vonr phone without keys is removed only where the database answers, and its failure never stops the
+    // delete.
+    const bool imsSubscriber = owns.imsSubscriber;
+    const bool unkeyedImsPhone = !owns.imsSubscriber && owns.subscriber && isImsSubtype(subtype);
     // kamctl is never handed a number that it does not accept, so such a number has no subscriber there.
     const bool proxySubscriber = owns.subscriber && config_.getVoipGateway() && isProxyNumber(number);
     bool proxySubscriberGone = false;
     try {
-        // The proxy takes nothing back, so it goes first, once what comes after it is known to be within reach; the
-        // rest goes only once it is gone. No lock is held over its call, which may take long.
+        // The proxy takes nothing back, so it goes first, once every store that comes after it is known to answer
+        // now; the rest goes only once it is gone. No lock is held over its call, which may take long.
         if (proxySubscriber) {
             requireKamctl();
-        }
-        if (imsSubscriber) {
-            hss_.connect();
-        }
-        if (proxySubscriber) {
+            if (owns.mailbox) {
+                apps_.checkAnswers();
+            }
+            if (imsSubscriber) {
+                hss_.checkAnswers();
+            }
             objlog.debug("VoipGateway: true");
             if (!deleteKamailioExt(number)) {
                 throw std::runtime_error(fmt::format("the proxy subscriber of {} stays", number));
@@ -114,12 +119,17 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
         removedMailbox_.clear();
         putFileBack(number);
         if (imsSubscriber || proxySubscriber) {
-            FailedRemovals::report(fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what()));
+            const std::string failure =
+                fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what());
+            objlog.error("{}", failure);
+            FailedRemovals::report(failure);
         }
         throw;
     }
     if (imsSubscriber) {
         doUPdateHSSConnectionAction(number, "DELETE");
+    } else if (unkeyedImsPhone) {
+        deletevolteExtenstion(hss_, number);
     }
 }
 
