@@ -177,10 +177,16 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
         return true;
     }
     const std::string subtypeNow = stored.empty() ? "" : stored.front().text("extension_subtype");
+    // The IMS subscriber as the row now stands: `kval` may have given the number keys meanwhile, or they are those
+    // that the lost delete found, once another command has removed the row.
+    Belongings ownsNow = owns;
+    if (!stored.empty()) {
+        ownsNow.imsSubscriber = std::ranges::any_of(stored, hasImsKeys);
+    }
     if (owns.file && !removeFile(number, "The directory file could not be removed again: ")) {
         throw std::runtime_error("its directory file stays");
     }
-    removeElsewhere(number, owns, isImsSubtype(subtypeNow) ? subtypeNow : subtype);
+    removeElsewhere(number, ownsNow, isImsSubtype(subtypeNow) ? subtypeNow : subtype);
     Transaction rows(db);
     db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind);
     removeRecordsOn(db, number, owns);
