@@ -60,15 +60,16 @@ void removeImsSubscriberRows(MySql& hss, std::string_view number) {
 
 void deletevolteExtenstion(MySql& hss, std::string_view number) {
     objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
-    for (const SqlText table : imsSubscriberTables) {
-        try {
+    try {
+        for (const SqlText table : imsSubscriberTables) {
             removeRows(hss, table, number);
-        } catch (const ConnectionError&) {
-            logMissingConnection(number);
-            break;
-        } catch (const SqlError&) {
-            // Logged; the other tables are still tried.
         }
+    } catch (const ConnectionError&) {
+        objlog.debug("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
+        return;
+    } catch (const SqlError&) {
+        // Logged; the tables after it keep their rows, and the service hears nothing.
+        return;
     }
     doUPdateHSSConnectionAction(number, "DELETE");
 }

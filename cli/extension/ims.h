@@ -25,7 +25,8 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
 // tells the service once it is committed. The first failure is logged and thrown.
 void removeImsSubscriberRows(MySql& hss, std::string_view number);
 
-// Removes as much of the subscriber as can be reached, and tells the service. A failure is only logged.
+// Removes the subscriber's rows table by table, and then tells the service. The first failure is only logged, and
+// leaves the rest of the rows, untold.
 void deletevolteExtenstion(MySql& hss, std::string_view number);
 
 }  // namespace trelvon

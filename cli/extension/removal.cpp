@@ -73,20 +73,25 @@ void Removal::removeRecords(std::string_view number, const Belongings& owns) {
 
 void Removal::removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype) {
     removedMailbox_.clear();
-    const bool imsSubscriber = owns.imsSubscriber || (owns.subscriber && isImsSubtype(subtype));
+    // Only `kval` writes a subscriber into the IMS database, so only a number with keys can sign in there. That of a
+    // volte or vonr phone without keys is removed only where the database answers, and its failure never stops the
+    // delete.
+    const bool imsSubscriber = owns.imsSubscriber;
+    const bool unkeyedImsPhone = !owns.imsSubscriber && owns.subscriber && isImsSubtype(subtype);
     // kamctl is never handed a number that it does not accept, so such a number has no subscriber there.
     const bool proxySubscriber = owns.subscriber && config_.getVoipGateway() && isProxyNumber(number);
     bool proxySubscriberGone = false;
     try {
-        // The proxy takes nothing back, so it goes first, once what comes after it is known to be within reach; the
-        // rest goes only once it is gone. No lock is held over its call, which may take long.
+        // The proxy takes nothing back, so it goes first, once every store that comes after it is known to answer
+        // now; the rest goes only once it is gone. No lock is held over its call, which may take long.
         if (proxySubscriber) {
             requireKamctl();
-        }
-        if (imsSubscriber) {
-            hss_.connect();
-        }
-        if (proxySubscriber) {
+            if (owns.mailbox) {
+                apps_.checkAnswers();
+            }
+            if (imsSubscriber) {
+                hss_.checkAnswers();
+            }
             objlog.debug("VoipGateway: true");
             if (!deleteKamailioExt(number)) {
                 throw std::runtime_error(fmt::format("the proxy subscriber of {} stays", number));
@@ -114,12 +119,17 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
         removedMailbox_.clear();
         putFileBack(number);
         if (imsSubscriber || proxySubscriber) {
-            FailedRemovals::report(fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what()));
+            const std::string failure =
+                fmt::format("{} stays whole, as a subscriber may stay: {}", number, error.what());
+            objlog.error("{}", failure);
+            FailedRemovals::report(failure);
         }
         throw;
     }
     if (imsSubscriber) {
         doUPdateHSSConnectionAction(number, "DELETE");
+    } else if (unkeyedImsPhone) {
+        deletevolteExtenstion(hss_, number);
     }
 }
 
@@ -168,10 +178,16 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
         return true;
     }
     const std::string subtypeNow = stored.empty() ? "" : stored.front().text("extension_subtype");
+    // The IMS subscriber as the row now stands: `kval` may have given the number keys meanwhile, or they are those
+    // that the lost delete found, once another command has removed the row.
+    Belongings ownsNow = owns;
+    if (!stored.empty()) {
+        ownsNow.imsSubscriber = std::ranges::any_of(stored, hasImsKeys);
+    }
     if (owns.file && !removeFile(number, "The directory file could not be removed again: ")) {
         throw std::runtime_error("its directory file stays");
     }
-    removeElsewhere(number, owns, isImsSubtype(subtypeNow) ? subtypeNow : subtype);
+    removeElsewhere(number, ownsNow, isImsSubtype(subtypeNow) ? subtypeNow : subtype);
     Transaction rows(db);
     db.execute("DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, storedKind);
     removeRecordsOn(db, number, owns);

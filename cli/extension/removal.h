@@ -27,9 +27,12 @@ public:
     // False when the file stays; the reason is logged behind the text.
     bool removeFile(std::string_view number, std::string_view failureLog);
     // What the number owns beyond the main database, which nothing takes back: its proxy subscriber, its mailbox and
-    // its IMS subscriber. A subscriber that may still sign in leaves the number whole: the first failure puts the file
-    // back, is reported to FailedRemovals when a subscriber is at stake, and is thrown, for the number's transaction to
-    // keep the rest. Only the proxy's subscriber, which goes first, is not put back.
+    // its IMS subscriber, that of a number with keys (`owns.imsSubscriber`). A subscriber that may still sign in leaves
+    // the number whole: the first failure puts the file back, is logged with the number and reported to FailedRemovals
+    // when a subscriber is at stake, and is thrown, for the number's transaction to keep the rest. Only the proxy's
+    // subscriber, which goes first once every store after it answers, is not put back. A volte or vonr phone without
+    // keys has its IMS subscriber removed only where the IMS database answers, and the delete goes on where it does
+    // not.
     void removeElsewhere(std::string_view number, const Belongings& owns, std::string_view subtype);
     // Commits the number's removal. What removeElsewhere removed cannot be taken back, so when the connection is lost
     // at the commit, the server is asked on a new connection, under the number's lock taken again, whether it landed.

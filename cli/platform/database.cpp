@@ -79,6 +79,10 @@ void Database::connect() {
     }
 }
 
+void Database::checkAnswers() {
+    run("SELECT 1", {});
+}
+
 Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& values, const WaitEnd* end) {
     if (const std::string* refusal = RefusedStatements::current()) {
         throw SqlError(*refusal);

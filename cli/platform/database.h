@@ -110,6 +110,9 @@ public:
 
     // Connects now, for the caller that must know before it starts on something.
     void connect();
+    // Sends a statement now and throws as it fails, for the caller that must know that the server answers before it
+    // does what cannot be taken back: connect() returns at once for a connection that has broken since it was made.
+    void checkAnswers();
 
     // The number of rows changed.
     template <typename... Values>

@@ -1,6 +1,7 @@
 """One long-lived process while the things around it fail and come back, and several processes on the same numbers."""
 
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -14,6 +15,38 @@ from harness.tcp_client import PROMPT, Client
 KEY = "00112233445566778899aabbccddeeff"
 # The statements of this installation's databases that wait for any lock.
 WAITING = "SELECT count(*) FROM pg_locks JOIN pg_database ON database = oid WHERE datname = current_database() AND NOT granted"
+
+
+NUMBERS = ("2001", "2002")
+FAILED_REMOVAL = re.compile(r"ERROR \S+ - 2001 stays whole, as a subscriber may stay: \S")
+NO_IMS_SERVER = "jdbc:mysql://127.0.0.1:1/hss_db"
+ALL_DELETED = "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n"
+SWEPT = """UPDATE pbx.extensions SET side = 1, groupcode = '10';
+           DELETE FROM pbx.m_groupmaster; INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('10', 'Yard')"""
+
+# Whole or absent, ways in included: a delete removes the numbers with their proxy and IMS subscribers, or keeps all
+# of them and answers its failure. A number without keys never waits for the IMS database, and the proxy's subscriber,
+# which cannot be put back, goes only once every store after it answers now. Each row makes 2001 and 2002 in gateway
+# mode, of the subtype, with `kval` keys or none, and deletes them while the fault lasts, in the way given: what stays
+# is the numbers left whole and the proxy subscribers left, and a delete once the fault is over removes them.
+WAYS_IN = [
+    # fault,                 subtype, keys,  way,        delete,                             reply,                                       whole,   proxy
+    ("none",                 "volte", False, "one-shot", "extension delete 2001-2002 volte", "2001 volte deleted\n2002 volte deleted\n", (),      ()),
+    ("no IMS server",        "volte", False, "one-shot", "extension delete 2001-2002 volte", "2001 volte deleted\n2002 volte deleted\n", (),      ()),
+    ("no IMS server",        "volte", False, "one-shot", "extension delete 2001-2002 phone", "2001 volte deleted\n2002 volte deleted\n", (),      ()),
+    ("no IMS server",        "vonr",  False, "one-shot", "extension delete 2001-2002 Room",  "2001 Room deleted\n2002 Room deleted\n",   (),      ()),
+    ("no IMS server",        "volte", False, "one-shot", "extension delete all",             ALL_DELETED,                                 (),      ()),
+    ("no IMS server",        "vonr",  False, "one-shot", "membergroup delete 10",            "Membergroup code -> 10 deleted successfully", (),    ()),
+    ("no IMS server",        "volte", True,  "one-shot", "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "one-shot", "extension delete 2001 phone",      "2001 error-failed",                         NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "one-shot", "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "one-shot", "extension delete all",             "\n",                                        NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "one-shot", "membergroup delete 10",            "",                                          NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "tcp",      "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
+    ("apps down",            "volte", False, "queue",    "extension delete 2001-2002 phone", None,                                        NUMBERS, NUMBERS),
+    # The first number's subscriber goes before its IMS database stops; the second's stays.
+    ("IMS stops at rm 2001", "volte", True,  "one-shot", "extension delete 2001-2002 phone", "2001 error-failed\n2002 error-failed\n",      NUMBERS, ("2002",)),
+]  # fmt: skip
 
 
 class FaultsTest(unittest.TestCase):
@@ -33,6 +66,74 @@ class FaultsTest(unittest.TestCase):
 
     def numbers(self):
         return [number for (number,) in self.installation.sql("main", "SELECT extension FROM pbx.extensions ORDER BY 1")]
+
+    def test_a_delete_removes_every_way_in_or_keeps_its_numbers_whole(self):
+        self.installation.serve("ims")
+        self.installation.set("voipgateway", "true")
+        ims_database = self.installation.get("hssdburl")
+        for fault, subtype, keys, way, line, reply, whole, proxy in WAYS_IN:
+            with self.subTest(fault, subtype=subtype, keys=keys, way=way, line=line):
+                self.installation.run(f"extension create 2001-2002 {subtype}")
+                for number in NUMBERS if keys else ():
+                    self.installation.run(f"extension update {number} kval {KEY} opcval {KEY} imsival 42{number}")
+                self.installation.sql("main", SWEPT)
+                self.installation.calls()
+                logged = len(FAILED_REMOVAL.findall(self.installation.log()))
+                try:
+                    self.assertEqual(self.delete_during(fault, way, line), reply)
+
+                    self.assertEqual(numbers.whole_numbers(self.installation), (list(whole), []))
+                    self.assertEqual(sorted(self.installation.subscribers()), list(proxy))
+                    ims = self.installation.sql("hss", "SELECT extension_number FROM imsu ORDER BY 1")
+                    self.assertEqual(ims, [(number,) for number in whole if keys])
+                    told = [] if fault == "no IMS server" else [number for number in NUMBERS if number not in whole]
+                    self.assertEqual([call for call in self.installation.calls() if call.startswith("http DELETE")],
+                                     [f"http DELETE /system/v2/extensions/updateHSS/{number}" for number in told])
+                    # A number that stays is named in the log, with the reason.
+                    self.assertEqual(len(FAILED_REMOVAL.findall(self.installation.log())) - logged, 1 if whole else 0)
+                finally:
+                    self.installation.set("hssdburl", ims_database)
+                    self.installation.database_up("apps")
+                    self.installation.database_up("hss")
+
+                # The queued command runs again by itself.
+                if way == "queue":
+                    recorded = lambda: self.installation.sql("main", "SELECT errormesage FROM pbx.t_trelvoncommandslog")
+                    wait_until(lambda: recorded() != [(None,)], "the command to be recorded")
+                    self.assertEqual(recorded(), [("no error (ran again after the database was lost)",)])
+                self.installation.run("extension delete 2001-2002 phone")
+                self.assertEqual(numbers.whole_numbers(self.installation), ([], []))
+                self.assertEqual(self.installation.subscribers(), {})
+                self.assertEqual(self.installation.sql("hss", "SELECT extension_number FROM imsu"), [])
+
+    def delete_during(self, fault, way, line):
+        """The reply to the line, come in the way given, while the fault lasts; None when it is queued, once it waits."""
+        if fault == "no IMS server":
+            self.installation.set("hssdburl", NO_IMS_SERVER)
+        elif fault == "apps down":
+            self.installation.database_down("apps")
+        elif fault == "IMS stops at rm 2001":
+            self.installation.standin("kamctl", "hold rm 2001")
+            process = self.installation.start(line, stdout=subprocess.PIPE)
+            self.installation.held("kamctl")
+            self.installation.database_down("hss")
+            self.installation.standin("kamctl", "ok")
+            self.installation.release("kamctl")
+            return decode(process.communicate(timeout=PATIENCE)[0]).removesuffix("\n")
+        if way == "tcp":
+            if not hasattr(self, "client"):
+                self.connect()
+            return self.reply(line)
+        if way == "queue":
+            self.installation.sql(
+                "main",
+                "DELETE FROM pbx.t_trelvoncommandslog; INSERT INTO pbx.t_trelvoncommandslog (clicommand, executed,"
+                f" recordsource) VALUES ('{self.installation.encipher(line)}', 'N', 'cmd')",
+            )
+            self.installation.start("cliservice")
+            wait_until(lambda: "the queued command waits" in self.installation.log(), "the command to wait")
+            return None
+        return self.installation.run(line)
 
     def test_each_database_stops_and_starts_again(self):
         self.installation.serve("ims")

@@ -586,6 +586,33 @@ class LostCommit(Halfway):
         self.assertEqual(self.installation.sql("hss", "SELECT count(*) FROM imsu WHERE extension_number = '2407'"),
                          [("0",)])
 
+    def test_a_delete_made_again_removes_the_ims_subscriber_that_kval_gave_its_number_meanwhile(self):
+        # Each delete found 2830 without keys; the IMS subscriber goes as the row stands once the lock is taken again.
+        self.installation.serve("ims")
+        for made, line, deleted in [
+            ("extension create 2830 phone", "extension delete 2830 phone", "2830 phone deleted\n"),
+            ("extension create 2830 agent acd2", "extension delete 2830 agent", "Sucess: extension 2830 type:agent deleted\n"),
+            ("extension create 2830-2831 phone", "extension delete 2830-2831 phone", "2830 phone deleted\n2831 phone deleted\n"),
+            ("extension create 2830 phone", *SWEEPS[0]),
+            ("extension create 2830 phone", *SWEEPS[1]),
+        ]:
+            with self.subTest(line):
+                self.installation.run(made)
+                self.installation.sql("main", SWEPT)
+                keys = None
+
+                def give_keys_behind_the_commit():
+                    nonlocal keys
+                    keys = self.start(f"extension update 2830 {IMS_KEYS}")
+                    self.waits_for_a_number(keys)
+
+                reply = self.lose_the_commit(line, False, meanwhile=give_keys_behind_the_commit)
+                self.assertIn("sucessfully updateHSS", self.reply(keys))
+                self.assertEqual(reply, deleted + "\n")
+                self.assertEqual(self.has("2830"), (False, False, False))
+                self.assertEqual(self.installation.sql("hss", "SELECT count(*) FROM impu WHERE extension_number = '2830'"),
+                                 [("0",)])
+
     def test_an_update_whose_commit_is_lost_holds_the_new_value_in_every_store(self):
         number = "2410"
         self.installation.run(f"extension create {number} phone")
