@@ -87,7 +87,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
         if (proxySubscriber) {
             requireKamctl();
             if (owns.mailbox) {
-                apps_.checkAnswers();
+                apps_->checkAnswers();
             }
             if (imsSubscriber) {
                 hss_.checkAnswers();
