@@ -400,6 +400,15 @@ class KindUnderTheLock(Halfway):
                     self.installation.run(f"{kind} delete 2890")
                 self.assertIsNone(self.column("2890", "extension_type"))
 
+    def test_a_phone_delete_takes_the_subtype_that_the_number_has_once_its_turn_comes(self):
+        self.installation.run("extension create 2001 phone")
+        (delete,) = self.queue_at("2001", "extension delete 2001 phone")
+        # As a command before it would leave it, that made the number again as a video phone.
+        self.installation.sql("main", "UPDATE pbx.extensions SET extension_subtype = 'mcxvideo' WHERE extension = '2001'")
+        release(self.installation)
+        self.assertEqual(self.reply(delete), "2001 mcxvideo deleted\n\n")
+        self.assertGone("2001")
+
     def test_a_delete_of_another_kind_lets_a_phone_made_behind_it_keep_its_file(self):
         delete, create = self.queue_at("2975", "pbxacd delete 2975", "extension create 2975 phone")
         # The phone's file is written and its proxy subscriber held while the delete, if it let the lock go after its
