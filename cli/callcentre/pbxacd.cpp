@@ -81,14 +81,15 @@ std::string pbxAcdCreate(Sql& db, const std::string& number, std::string_view do
 }
 
 std::string pbxAcdDelete(Sql& db, std::string_view number) {
-    Transaction transaction(db);
-    if (!releaseNumber(db, fifoAcds, number)) {
+    NumberTransaction transaction(db, number);
+    if (!removeNumberOfKind(db, fifoAcds, number)) {
         // The file of a number that has no row any more is a login that nothing else would remove.
         if (!kindOf(db, number)) {
             removeDirectoryFile(number);
         }
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
+    tables::routingRows.remove(db, number);
     removeDirectoryFile(number);
     // The file is gone, so the delete finishes. A commit that landed stands: what the number holds now, even a pbxacd,
     // is a later command's. One that did not land is made again as far as the number is as the delete found it: its

@@ -45,10 +45,11 @@ std::string readAcd(Sql& db, Sql& apps, std::string_view number) {
 }
 
 std::string deleteAcd(Sql& db, std::string_view number) {
-    Transaction transaction(db);
-    if (!releaseNumber(db, switchAcds, number)) {
+    NumberTransaction transaction(db, number);
+    if (!removeNumberOfKind(db, switchAcds, number)) {
         return fmt::format("acd: {} not exist", number);
     }
+    tables::routingRows.remove(db, number);
     db.execute("DELETE FROM pbx.acdmanager WHERE acdname = $1", number);
     commitNumberDelete(transaction, db, switchAcds, number);
     return fmt::format("acd : {} deleted", number);

@@ -24,13 +24,36 @@ void waitForLock(Sql& db, SqlText lock, std::string_view space, std::string_view
     }
 }
 
-}  // namespace
-
-std::optional<std::string> kindOf(Sql& db, std::string_view number) {
-    return tables::extensions.get(db, number, "extension_type");
+// The connection, for a transaction that is to hold the number's lock to its end.
+Sql& outsideAnyTransaction(Sql& db, std::string_view number) {
+    if (db.inTransaction()) {
+        throw std::logic_error(
+            fmt::format("the lock of {} would be taken in a savepoint, which a rollback lets go of", number));
+    }
+    return db;
 }
 
-NumberTransaction::NumberTransaction(Sql& db, std::string_view number) : Transaction(db) {
+}  // namespace
+
+// The lock is asked of the server in the same statement, so that a lock that a rolled back savepoint or a lost session
+// has let go of counts as none.
+std::optional<std::string> kindOf(Sql& db, std::string_view number) {
+    const Rows rows = db.query(
+        "SELECT EXISTS (SELECT FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid = pg_backend_pid()"
+        " AND classid = hashtext('pbx.extensions')::oid AND objid = hashtext($1)::oid AND objsubid = 2) AS locked,"
+        " (SELECT extension_type FROM pbx.extensions WHERE extension = $1) AS kind",
+        number);
+    if (rows.empty() || !rows.back().flag("locked")) {
+        throw std::logic_error(fmt::format("the kind of {} was read without the number's lock", number));
+    }
+    if (rows.back().isNull("kind")) {
+        return std::nullopt;
+    }
+    return rows.back().text("kind");
+}
+
+NumberTransaction::NumberTransaction(Sql& db, std::string_view number)
+    : Transaction(outsideAnyTransaction(db, number)) {
     waitForLock(db, "SELECT pg_advisory_xact_lock(hashtext($1), hashtext($2))", "pbx.extensions", number);
 }
 

@@ -7,11 +7,15 @@
 // What the dialable numbers of every kind have in common: a row of pbx.extensions, and routing rows in pbx.didmapping.
 namespace trelvon {
 
-// The stored `extension_type`; nothing when the number is free.
+// The stored `extension_type`; nothing when the number is free. Read only while the connection holds the number's lock
+// (a NumberTransaction or a NumberLock), and decided on only while it still does, so that no other command changes the
+// kind in between: otherwise it throws std::logic_error, and nothing is decided on a kind that may have changed.
 std::optional<std::string> kindOf(Sql& db, std::string_view number);
 
 // The transaction in which one number is made, changed or removed, whole or not at all. No other thread or process
-// can make, change or remove the same number until this one is committed or dropped. Hold one at a time.
+// can make, change or remove the same number until this one is committed or dropped. Hold one at a time. It is never
+// a savepoint, whose rollback would let go of the lock while the command goes on: opened within another transaction of
+// the connection, it throws std::logic_error before it begins.
 class NumberTransaction : public Transaction {
 public:
     NumberTransaction(Sql& db, std::string_view number);

@@ -41,12 +41,10 @@ std::string actioncodelistRead(Sql& db, std::string_view selector) {
                     db.query(SqlText::compose("{} AND extension_type = $1", {codes}), selector));
 }
 
+// Whether the number is an action code is known under its lock, from the delete.
 std::string actioncodeDelete(Sql& db, std::string_view number) {
-    if (!actionCodes.has(db, number)) {
-        return fmt::format("extension {} does not belong to actioncode. ", number);
-    }
     if (!deleteNumberOfKind(db, actionCodes, number)) {
-        return fmt::format("Actioncode does not exist-> {}", number);
+        return fmt::format("extension {} does not belong to actioncode. ", number);
     }
     return fmt::format(" Deleted actioncode -> {}", number);
 }

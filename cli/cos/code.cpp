@@ -19,8 +19,9 @@ constexpr FeatureType featureTypes[] = {{"ic"},  {"local"}, {"std"}, {"isd"}, {"
 constexpr char promptForm[] =
     "code update 'code-number' ic/local/std/isd/cfa/caf/cfna/cfb/dnd/pwc/fm/vmacs/vmwacs denypasswordprompt 'on/off'";
 
+// Under the number's lock.
 bool isOfType(Sql& db, std::string_view number, std::string_view type) {
-    return db.exists("SELECT 1 FROM pbx.extensions WHERE extension = $1 AND extension_type = $2", number, type);
+    return kindOf(db, number) == type;
 }
 
 std::string wrongType(std::string_view number, std::string_view type) {
@@ -72,6 +73,7 @@ std::string updateCodeDID(Sql& db, std::string_view number, std::string_view typ
 std::string updateCodedenypasswordprmpt(Sql& db, std::string_view number, std::string_view type,
                                         std::string_view value) {
     try {
+        const NumberLock lock(db, number);
         if (!isOfType(db, number, type) || !findWord(featureTypes, type, Case::exact)) {
             return wrongType(number, type);
         }
@@ -86,9 +88,16 @@ std::string updateCodedenypasswordprmpt(Sql& db, std::string_view number, std::s
 }
 
 std::string codedelete(Sql& db, std::string_view number, std::string_view type) {
-    if (!codeTypes.has(db, type) || !isOfType(db, number, type) || !releaseNumber(db, tables::extensions, number)) {
-        return fmt::format("-Err Type:{} code:{} removing", type, number);
+    const std::string refused = fmt::format("-Err Type:{} code:{} removing", type, number);
+    if (!codeTypes.has(db, type)) {
+        return refused;
     }
+    NumberTransaction removal(db, number);
+    if (!isOfType(db, number, type) || !removeNumberOfKind(db, tables::extensions, number)) {
+        return refused;
+    }
+    tables::routingRows.remove(db, number);
+    commitNumberDelete(removal, db, tables::extensions, number);
     return fmt::format("Type:{} code:{} removed", type, number);
 }
 

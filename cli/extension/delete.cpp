@@ -81,9 +81,13 @@ private:
         return kind_.is(Kind::deletedAsTyped) ? std::string_view(words_[3]) : kind_.storedType();
     }
 
-    // `create` stores a code such as 100-102 whole. If this look-up fails, so do the deletes, which then say so.
+    // `create` stores a code such as 100-102 whole. If this look-up fails, so do the deletes, which then say so. The
+    // delete of the code decides again under its own lock, by its kind.
     bool isStoredWhole(std::string_view operand) {
-        return attempt({.log = verbLog}, [&] { return kindOf(db(), operand).value_or(""); }) == storedType();
+        return attempt({.log = verbLog}, [&] {
+                   const NumberLock lock(db(), operand);
+                   return kindOf(db(), operand).value_or("");
+               }) == storedType();
     }
 
     std::vector<std::string> numbers() {
@@ -103,7 +107,9 @@ private:
                       directoryName(storedType()));
     }
 
+    // The subtype is read under the number's lock, held until the delete's transaction ends.
     std::string deleteExtension(const std::string& number) {
+        const NumberLock lock(db(), number);
         const std::string subtype = getExtensionSubType(db(), number);
         if (kind_.is(Kind::subtype)) {
             return remove(number, words_[3], isImsSubtype(subtype) ? subtype : words_[3]);

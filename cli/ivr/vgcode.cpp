@@ -52,11 +52,12 @@ std::string vgRead(Sql& db, std::string_view selection) {
     return lines.empty() ? "code list is empty\n" : heading(selection) + lines + '\n';
 }
 
+// Whether the number is a code of the kind is known under its lock, from the delete.
 std::string vgDelete(Sql& db, std::string_view number) {
-    if (!codes.has(db, number)) {
+    if (!deleteNumberOfKind(db, codes, number)) {
         return fmt::format("vgcode: {} does not exists\n", number);
     }
-    return deleteNumberOfKind(db, codes, number) ? fmt::format("vgcode: {} deleted successfully\n", number) : "\n";
+    return fmt::format("vgcode: {} deleted successfully\n", number);
 }
 
 Failure failureAt(std::string_view verb, const std::string& reply = "\n") {

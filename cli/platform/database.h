@@ -156,6 +156,9 @@ public:
     // refusing the statement on a working connection.
     bool isLost() const { return connectionError_.has_value() || (connected_ && isBroken()); }
 
+    // Whether a Transaction is open on the connection, so that a new one would be a savepoint within it.
+    bool inTransaction() const { return openTransactions_ > 0; }
+
 private:
     friend class Transaction;
 

@@ -98,11 +98,12 @@ std::string ucUpdate(Sql& db, const Option& option, const Words& words) {
     return fmt::format("uc: {} update {}{} successfully\n", id, words[3], assigns ? ": " + value : "");
 }
 
+// Whether the number is a uc account is known under its lock, from the delete.
 std::string ucDelete(Sql& db, std::string_view id) {
-    if (!ucAccounts.has(db, id)) {
+    if (!deleteNumberOfKind(db, ucAccounts, id)) {
         return fmt::format("uc: {} does not exist as type uc\n", id);
     }
-    return deleteNumberOfKind(db, ucAccounts, id) ? fmt::format("uc: {} deleted successfully\n", id) : "\n";
+    return fmt::format("uc: {} deleted successfully\n", id);
 }
 
 }  // namespace

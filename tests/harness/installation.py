@@ -187,6 +187,19 @@ class Installation:
         self._need_private_network()
         self._relays[kind].break_at(text, delivered)
 
+    def hold_statement(self, kind, text):
+        """Holds the program's next statement to the database that holds the text, before the database gets it,
+        until let_statement_go()."""
+        self._need_private_network()
+        self._relays[kind].hold_at(text)
+
+    def holds_statement(self, kind):
+        """Whether the statement is held, or was held and let go."""
+        return self._relays[kind].holds()
+
+    def let_statement_go(self, kind):
+        self._relays[kind].let_go()
+
     def database_up(self, kind):
         self._need_private_network()
         self._relays[kind].restore()

@@ -124,6 +124,9 @@ class Relay:
         self._path = path
         self._postgres = postgres
         self._break_at = None
+        self._hold_at = None
+        self._held = threading.Event()
+        self._going = threading.Event()
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
 
@@ -138,6 +141,20 @@ class Relay:
         """Once a client sends the text, breaks its connection. When delivered, what it sent is passed on first: the
         server carries out what it was asked, and only its answer is lost."""
         self._break_at = text.encode(), delivered
+
+    def hold_at(self, text):
+        """Holds the next client message that holds the text, before the server gets it, until let_go()."""
+        self._held.clear()
+        self._going.clear()
+        self._hold_at = text.encode()
+
+    def holds(self):
+        """Whether a message is held, or was held and let go."""
+        return self._held.is_set()
+
+    def let_go(self):
+        self._hold_at = None
+        self._going.set()
 
     def restore(self):
         self.cut()
@@ -156,6 +173,10 @@ class Relay:
         with suppress(OSError):
             delivering = False
             while data := client.recv(65536):
+                if self._hold_at and self._hold_at in data:
+                    self._hold_at = None
+                    self._held.set()
+                    self._going.wait(PATIENCE)
                 if not delivering and not (self._break_at and self._break_at[0] in data):
                     server.sendall(data)
                     continue

@@ -357,6 +357,89 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
+class KindUnderTheLock(Halfway):
+    """A command reads a number's kind only under the number's lock, and holds it until its transaction ends: commands
+    queued at a number end as they would one after the other."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def queue_at(self, number, *lines):
+        """Starts the commands in turn behind a lock of the number that the test holds, each once the one before it
+        waits, and lets them go."""
+        hold(self.installation, number)
+        processes = []
+        for line in lines:
+            processes.append(self.start(line))
+            waiting = f"SELECT count(*) {WAITING_FOR_A_NUMBER}"
+            wait_until(lambda: self.installation.sql("main", waiting) == [(str(len(processes)),)], line)
+        return processes
+
+    def test_deletes_of_a_kind_around_a_create_of_another_end_as_one_after_the_other(self):
+        for create, created, kind in [
+            ("extension create 2890 phone", "2890 phone created\n\n", "phone"),
+            ("conference create 2890", "conference ->2890 define\n\n", "conference"),
+            ("acd create 2890", "acd ->2890 define\n\n", "acd"),
+        ]:
+            with self.subTest(create):
+                self.installation.run("code create 2890 vmacs")
+                delete = "code delete 2890 vmacs"
+                first, creating, last = self.queue_at("2890", delete, create, delete)
+                release(self.installation)
+                self.assertEqual(
+                    [self.reply(process) for process in (first, creating, last)],
+                    ["Type:vmacs code:2890 removed\n", created, "-Err Type:vmacs code:2890 removing\n"],
+                )
+                self.assertEqual(self.column("2890", "extension_type"), kind)
+                if kind == "phone":
+                    self.assertWhole("2890")
+                    self.assertIn("2890", self.installation.subscribers())
+                    self.installation.run("extension delete 2890 phone")
+                else:
+                    self.installation.run(f"{kind} delete 2890")
+                self.assertIsNone(self.column("2890", "extension_type"))
+
+    def test_a_phone_delete_takes_the_subtype_that_the_number_has_once_its_turn_comes(self):
+        self.installation.run("extension create 2001 phone")
+        (delete,) = self.queue_at("2001", "extension delete 2001 phone")
+        # As a command before it would leave it, that made the number again as a video phone.
+        self.installation.sql("main", "UPDATE pbx.extensions SET extension_subtype = 'mcxvideo' WHERE extension = '2001'")
+        release(self.installation)
+        self.assertEqual(self.reply(delete), "2001 mcxvideo deleted\n\n")
+        self.assertGone("2001")
+
+    def test_a_delete_of_another_kind_lets_a_phone_made_behind_it_keep_its_file(self):
+        delete, create = self.queue_at("2975", "pbxacd delete 2975", "extension create 2975 phone")
+        # The phone's file is written and its proxy subscriber held while the delete, if it let the lock go after its
+        # check, would go on.
+        self.installation.standin("kamctl", "hold add 2975")
+        self.installation.hold_statement("main", "RELEASE SAVEPOINT")
+        release(self.installation)
+        self.installation.held("kamctl")
+        self.installation.let_statement_go("main")
+        self.assertEqual(
+            self.reply(delete), "Issue at pbxacd = 2975 delete. Check if pbxacd = 2975 exists or not\n\n"
+        )
+        self.installation.standin("kamctl", "ok")
+        self.installation.release("kamctl")
+        self.assertEqual(self.reply(create), "2975 phone created\n\n")
+        self.assertWhole("2975")
+
+    def test_a_delete_of_a_number_that_is_not_yet_there_leaves_alone_the_attendant_made_behind_it(self):
+        delete, create = self.queue_at("2975", "autoattendant delete 2975", "autoattendant create 2975")
+        self.installation.hold_statement("main", "RELEASE SAVEPOINT")
+        release(self.installation)
+        self.assertEqual(self.reply(create), "Auto Attendant => 2975 created\n\n")
+        self.installation.let_statement_go("main")
+        self.assertEqual(self.reply(delete), "Auto Attendant => 2975 not exist \n\n")
+        self.assertEqual(self.installation.sql("main", "SELECT extension FROM pbx.autoattendent"), [("2975",)])
+        self.assertEqual(
+            self.installation.run("autoattendant update 2975 maxretry 3"),
+            "autoattendant: 2975 maxretry: 3 updated successfully\n",
+        )
+
+
 class LostCommitOfADelete(Halfway):
     """The proxy holds a delete's call past the time that the server lets a transaction idle, so that the server ends
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""

@@ -76,5 +76,89 @@ TEST_F(Locks, ALostConnectionLetsTheWorkMeetTheSameFailure) {
     EXPECT_THROW(unreachable.execute("SELECT 1"), ConnectionError);
 }
 
+// A kind is read, and decided on, only under the number's lock, and a lock that a rollback can let go of is never
+// taken: what the reader then acts on is the number as the command before it left it.
+TEST_F(Locks, AKindIsReadOnlyUnderTheNumbersLockHeldToTheEndOfItsTransaction) {
+    waiter.execute("INSERT INTO pbx.extensions (extension, extension_type) VALUES ('7001', 'vmacs')");
+    const auto readKind = [&] { return kindOf(waiter, "7001"); };
+    struct Case {
+        std::string_view name;
+        std::function<std::optional<std::string>()> read;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"without a lock", readKind, false},
+        {"in the number's transaction",
+         [&] {
+             const NumberTransaction change(waiter, "7001");
+             return readKind();
+         },
+         true},
+        {"once the number's transaction has committed",
+         [&] {
+             NumberTransaction change(waiter, "7001");
+             change.commit();
+             return readKind();
+         },
+         false},
+        {"while the number's lock lives, in a transaction or not",
+         [&] {
+             const NumberLock lock(waiter, "7001");
+             const Transaction transaction(waiter);
+             return readKind();
+         },
+         true},
+        {"once the number's lock has ended",
+         [&] {
+             {
+                 const NumberLock lock(waiter, "7001");
+             }
+             return readKind();
+         },
+         false},
+        {"under another number's lock",
+         [&] {
+             const NumberLock lock(waiter, "7002");
+             return readKind();
+         },
+         false},
+        {"under the number's lock of another connection",
+         [&] {
+             const NumberLock lock(holder, "7001");
+             return readKind();
+         },
+         false},
+        {"after a savepoint that took the lock was rolled back",
+         [&] {
+             const Transaction transaction(waiter);
+             waiter.execute("SAVEPOINT taken");
+             waiter.execute("SELECT pg_advisory_xact_lock(hashtext('pbx.extensions'), hashtext('7001'))");
+             waiter.execute("ROLLBACK TO SAVEPOINT taken");
+             return readKind();
+         },
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.locked) {
+            EXPECT_EQ(each.read(), "vmacs");
+        } else {
+            EXPECT_THAT([&] { each.read(); }, ThrowsMessage<std::logic_error>(HasSubstr("without the number's lock")));
+        }
+    }
+    EXPECT_EQ(NumberClaim(waiter, "7003").inUseAs(), std::nullopt);
+
+    // The number's transaction is never a savepoint: within another it begins nothing.
+    {
+        const Transaction outer(waiter);
+        EXPECT_THAT([&] { const NumberTransaction nested(waiter, "7001"); },
+                    ThrowsMessage<std::logic_error>(HasSubstr("savepoint")));
+        EXPECT_EQ(waiter.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"),
+                  "0");
+    }
+    EXPECT_FALSE(waiter.inTransaction());
+    waiter.execute("DELETE FROM pbx.extensions WHERE extension = '7001'");
+}
+
 }  // namespace
 }  // namespace trelvon
