@@ -96,10 +96,15 @@ protected:
         testing::internal::CaptureStderr();
     }
 
-    // Whatever was printed would have ended up in a reply.
+    // Whatever was printed would have ended up in a reply. A skipped test printed only the reason for its skip, which
+    // goes back where the test runner meant it to go.
     void TearDown() override {
         configureLogging("");
         const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        if (IsSkipped()) {
+            std::fputs(printed.c_str(), stdout);
+            return;
+        }
         EXPECT_EQ(printed, "");
     }
 
