@@ -74,14 +74,12 @@ std::string escapeControlCharacters(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const unsigned char c : text) {
-        if (c >= ' ' && c != 0x7f) {
+        if ((c >= ' ' && c != 0x7f) || c == '\t') {
             escaped += static_cast<char>(c);
         } else if (c == '\n') {
             escaped += "\\n";
         } else if (c == '\r') {
             escaped += "\\r";
-        } else if (c == '\t') {
-            escaped += "\\t";
         } else {
             escaped += fmt::format("\\x{:02x}", c);
         }

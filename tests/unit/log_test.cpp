@@ -126,8 +126,8 @@ TEST_F(Log, FollowsLevelsAndLayoutAndKeepsEveryByte) {
 // A name from the database, say, cannot forge a line of its own, nor steer a terminal that shows the log.
 TEST_F(Log, AValueCannotStartALine) {
     configure("FileAppender");
-    log.warn("name {}", "ann\nERROR root forged\r\x1b[2J\t\x7f\\n");
-    EXPECT_EQ(readFile(logFile), "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\t\\x7f\\n\n");
+    log.warn("name {}", "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept");
+    EXPECT_EQ(readFile(logFile), "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\n\tkept\n");
 }
 
 TEST_F(Log, MakesTheDirectory) {
