@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace trelvon {
@@ -20,9 +21,9 @@ namespace {
 constexpr uid_t root = 0;
 
 // The log's folder, open, and the file's name in it. Every step names the file relative to the folder's descriptor,
-// so none of them goes elsewhere through a link among the folders above.
+// so all of them act on the one folder that was opened, whatever is renamed meanwhile.
 struct Folder {
-    explicit Folder(const LogFile& log);
+    Folder(const LogFile& log, const std::filesystem::path& file);
 
     std::string path;
     std::string fileName;
@@ -134,10 +135,8 @@ int openOrMake(const LogFile& log, const std::string& path) {
     return open();
 }
 
-Folder::Folder(const LogFile& log)
-    : path(absolutePath(log.path).parent_path()),
-      fileName(absolutePath(log.path).filename()),
-      descriptor(openOrMake(log, path)) {
+Folder::Folder(const LogFile& log, const std::filesystem::path& file)
+    : path(file.parent_path()), fileName(file.filename()), descriptor(openOrMake(log, path)) {
     if (!descriptor || fstat(descriptor.get(), &status) != 0) {
         throwSystemError(log.path);
     }
@@ -201,7 +200,7 @@ const char* refusal(const Folder& folder, const struct stat& file) {
 }  // namespace
 
 void LogFile::append(std::string_view line) const {
-    const Folder folder(*this);
+    const Folder folder(*this, absolutePath(path));
     rollOverWhenDue(*this, folder);
     const Descriptor file(openToAppend(folder));
     if (!file) {
