@@ -26,6 +26,9 @@ namespace helpers = log4cxx::helpers;
 // Takes the place of the three file appenders: log4cxx has no daily one, and its others expect to own their file.
 class SharedFileAppender : public log4cxx::AppenderSkeleton {
 public:
+    // The folder that the package makes for the logs is the account's that runs the services.
+    SharedFileAppender() { file_.folderAccount = "trelvon"; }
+
     void setOption(const std::string& option, const std::string& value) override {
         if (equalsIgnoreCase(option, "File")) {
             file_.path = trim(value);
@@ -154,7 +157,8 @@ void Logger::write(Level level, fmt::string_view format, fmt::format_args args) 
     constexpr int severities[] = {log4cxx::Level::DEBUG_INT, log4cxx::Level::INFO_INT, log4cxx::Level::WARN_INT,
                                   log4cxx::Level::ERROR_INT};
     try {
-        const std::string message = hideSecrets(fmt::vformat(format, args));
+        // A value that a line quotes, such as a name from the database, cannot start a line of its own.
+        const std::string message = escapeControlCharacters(hideSecrets(fmt::vformat(format, args)));
         const std::lock_guard lock(loggersMutex);
         if (!loggers) {
             return;

@@ -13,7 +13,8 @@ namespace trelvon {
 // For the main thread to call: logging ends with the thread that configured it.
 void configureLogging(const std::string& propertyFile);
 
-// A named logger. Logging never throws, and hides the secrets of the thread's HiddenInLogs scopes.
+// A named logger. Logging never throws, and hides the secrets of the thread's HiddenInLogs scopes. A message is
+// written on one line, with its control characters escaped.
 class Logger {
 public:
     explicit Logger(std::string name) : name_(std::move(name)) {}

@@ -9,7 +9,11 @@
 namespace trelvon {
 
 // A log file that several processes write and roll over. It is opened for each line, so none of them is left writing
-// to a file that another has renamed.
+// to a file that another has renamed, as log rotation does.
+//
+// The folder may belong to another account than this process's, which can put anything there under the log's name.
+// So a line goes only into a regular file that has no other name and belongs to root, to the folder's owner or to
+// this process: never through a link, or into a file that another account renamed into the folder.
 struct LogFile {
     std::string path;
     // Rolling by time: the suffix of the period in which a moment lies, such as ".2026-03-01".
@@ -17,9 +21,13 @@ struct LogFile {
     // Rolling by size, unless 0: a full file becomes path.1, that one path.2, and so on.
     std::int64_t maxSize = 0;
     int backups = 1;
+    // The account whose folder a missing one is made, mode 750, by a process that may give it away. Unless it is
+    // empty or unknown, the folder is this process's own.
+    std::string folderAccount;
 
-    // Makes the directory when it is missing. A file that it makes is mode 660 whatever the umask, and has the
-    // directory's group as far as this process may give it that. Throws std::runtime_error.
+    // Makes the folder when it is missing, and those above it mode 755. A file that it makes is mode 660 whatever the
+    // umask, and has the folder's group as far as this process may give it that; one that root makes belongs to the
+    // folder's owner. Throws std::runtime_error.
     void append(std::string_view line) const;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
@@ -66,6 +68,23 @@ bool containsIgnoreCase(std::string_view text, std::string_view piece) {
 
 bool hasControlCharacter(std::string_view text) {
     return std::ranges::any_of(text, [](unsigned char c) { return c < ' ' || c == 0x7f; });
+}
+
+std::string escapeControlCharacters(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const unsigned char c : text) {
+        if ((c >= ' ' && c != 0x7f) || c == '\t') {
+            escaped += static_cast<char>(c);
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else {
+            escaped += fmt::format("\\x{:02x}", c);
+        }
+    }
+    return escaped;
 }
 
 std::string trim(std::string_view text) {

@@ -15,6 +15,9 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool contains(std::string_view text, std::string_view piece);
 bool containsIgnoreCase(std::string_view text, std::string_view piece);
 bool hasControlCharacter(std::string_view text);
+// Each control character but the tab as a C escape, such as \n or \x1b, so that the text stays on one line and steers
+// no terminal that shows it; all else as it is.
+std::string escapeControlCharacters(std::string_view text);
 
 // Without the blanks and control characters at both ends.
 std::string trim(std::string_view text);

@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ constexpr uid_t root = 0;
 // The account that runs the services, and one outside its group. Each is its own group.
 constexpr uid_t serviceAccount = 4242;
 constexpr uid_t otherAccount = 4343;
+// A group that an operator gives the log's folder, of which the services' account is not a member.
+constexpr gid_t operatorGroup = 4444;
 
 // The log's folder as the package makes it: the service account's, mode 750.
 struct PackagedLogFolder {
@@ -125,6 +128,13 @@ TEST_F(Log, FollowsLevelsAndLayoutAndKeepsEveryByte) {
     EXPECT_EQ(readFile(logFile), "INFO root é \xff {} %n\nWARN root pwd ****\nDEBUG appConfig 1\n");
 }
 
+// A name from the database, say, cannot forge a line of its own, nor steer a terminal that shows the log.
+TEST_F(Log, AValueCannotStartALine) {
+    configure("FileAppender");
+    log.warn("name {}", "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept");
+    EXPECT_EQ(readFile(logFile), "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\n\tkept\n");
+}
+
 TEST_F(Log, MakesTheDirectory) {
     configure("FileAppender", "log4j.appender.f.File=${TRELVON_ROOT}/\\u00e9/b/x.log");
     log.error("x");
@@ -144,26 +154,101 @@ TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
     EXPECT_THAT(directory.sortedNames(), ElementsAre());
 }
 
-// Root's one-shot commands, the services' account and commands through sudo write one log, whichever makes it.
+// Root's one-shot commands, the services' account and commands through sudo write one log, whichever makes it, and
+// also when an operator gives the folder a group of its own, as Debian does for many logs.
 TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can write as other accounts";
     }
     const PackagedLogFolder packaged;
     const LogFile log{.path = packaged.log};
-    for (const mode_t mask : {0022, 0002, 0077}) {
-        for (const auto& [first, second] : {std::pair{root, serviceAccount}, std::pair{serviceAccount, root}}) {
-            SCOPED_TRACE(fmt::format("umask {:03o}, made by {}, then {}", mask, first, second));
-            std::filesystem::remove(log.path);
-            EXPECT_EQ(runAs(first, mask, [&] { log.append("first\n"); }).status, 0);
-            EXPECT_EQ(runAs(second, mask, [&] { log.append("second\n"); }).status, 0);
-            EXPECT_EQ(readFile(log.path), "first\nsecond\n");
-            struct stat status{};
-            stat(log.path.c_str(), &status);
-            EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), "660");
-            EXPECT_EQ(status.st_gid, serviceAccount);
+    for (const auto& [group, folderMode] : {std::pair{serviceAccount, 0750}, std::pair{operatorGroup, 02750}}) {
+        chown(packaged.folder.c_str(), serviceAccount, group);
+        chmod(packaged.folder.c_str(), folderMode);
+        for (const mode_t mask : {0022, 0002, 0077}) {
+            for (const auto& [first, second] : {std::pair{root, serviceAccount}, std::pair{serviceAccount, root}}) {
+                SCOPED_TRACE(
+                    fmt::format("folder's group {}, umask {:03o}, made by {}, then {}", group, mask, first, second));
+                std::filesystem::remove(log.path);
+                EXPECT_EQ(runAs(first, mask, [&] { log.append("first\n"); }).status, 0);
+                EXPECT_EQ(runAs(second, mask, [&] { log.append("second\n"); }).status, 0);
+                EXPECT_EQ(readFile(log.path), "first\nsecond\n");
+                struct stat status{};
+                stat(log.path.c_str(), &status);
+                EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), "660");
+                EXPECT_EQ(status.st_uid, serviceAccount);
+                EXPECT_EQ(status.st_gid, group);
+            }
         }
     }
+}
+
+// Whoever may write the folder may put there, under the log's name, a link or another name of a file that it may not
+// write, or a FIFO that would hold every writer up. Nothing is written into such a file, nor made through a link.
+TEST(LogFile, WritesOnlyARegularFileOfTheFolderAlone) {
+    const TemporaryDirectory elsewhere;
+    const std::string target = elsewhere / "target";
+    const TemporaryDirectory folder;
+    const LogFile log{.path = folder / "x.log"};
+    const struct {
+        const char* planted;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link", [&] { symlink(target.c_str(), log.path.c_str()); }},
+        {"a link to nothing", [&] { symlink((elsewhere / "made").c_str(), log.path.c_str()); }},
+        {"a hard link", [&] { link(target.c_str(), log.path.c_str()); }},
+        {"a FIFO", [&] { mkfifo(log.path.c_str(), 0600); }},
+        {"a folder", [&] { mkdir(log.path.c_str(), 0700); }},
+    };
+    for (const auto& [planted, plant] : cases) {
+        SCOPED_TRACE(planted);
+        replaceFile(target, "root's own\n");
+        std::filesystem::remove(log.path);
+        plant();
+        EXPECT_THAT([&] { log.append("chosen\n"); },
+                    testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(log.path + ": a ")));
+        EXPECT_EQ(readFile(target), "root's own\n");
+        EXPECT_THAT(elsewhere.sortedNames(), ElementsAre("target"));
+    }
+}
+
+// The services' account may rename into its folder a file that another account owns and it may not write.
+TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
+    if (geteuid() != root) {
+        GTEST_SKIP() << "only root can give a file to another account";
+    }
+    const PackagedLogFolder packaged;
+    const LogFile log{.path = packaged.log};
+    replaceFile(log.path, "another's\n");
+    chown(log.path.c_str(), otherAccount, otherAccount);
+    EXPECT_THAT([&] { log.append("chosen\n"); },
+                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("a file of an account")));
+    EXPECT_EQ(readFile(log.path), "another's\n");
+}
+
+// Gone, say after an operator removed it: made as the package makes it, so that the services write it again.
+TEST(LogFile, AMissingFolderIsMadeForTheAccountOfTheServices) {
+    if (geteuid() != root) {
+        GTEST_SKIP() << "only root can give a folder to another account";
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const TemporaryDirectory top;
+    chmod(top.path().c_str(), 0711);
+    const LogFile log{.path = top / "log/zentrova/x.log", .folderAccount = "nobody"};
+    EXPECT_EQ(runAs(root, 0077, [&] { log.append("root\n"); }).status, 0);
+    EXPECT_EQ(runAs(nobody->pw_uid, 0022, [&] { log.append("services\n"); }).status, 0);
+    EXPECT_EQ(readFile(log.path), "root\nservices\n");
+    struct stat folder{};
+    stat((top / "log/zentrova").c_str(), &folder);
+    EXPECT_EQ(fmt::format("{:o}", folder.st_mode & 07777), "750");
+    EXPECT_EQ(folder.st_uid, nobody->pw_uid);
+    EXPECT_EQ(folder.st_gid, nobody->pw_gid);
+
+    const LogFile unknownAccount{.path = top / "other/x.log", .folderAccount = "no such account"};
+    EXPECT_EQ(runAs(root, 0022, [&] { unknownAccount.append("root\n"); }).status, 0);
+    stat((top / "other").c_str(), &folder);
+    EXPECT_EQ(fmt::format("{:o} {}", folder.st_mode & 07777, folder.st_uid), "750 0");
 }
 
 TEST_F(Log, AWriterThatCannotWriteTheLogSaysSoOnceAndGoesOn) {
@@ -217,9 +302,8 @@ TEST(LogDeathTest, TheProcessMayEndWhileAThreadIsLogging) {
     replaceFile(directory / "log.properties", R"(
         log4j.rootLogger=DEBUG, f
         log4j.appender.f=org.apache.log4j.FileAppender
-        log4j.appender.f.File=/dev/null
         log4j.appender.f.layout=org.apache.log4j.SimpleLayout
-    )");
+    )" + ("log4j.appender.f.File=" + directory / "x.log"));
     const auto endWhileLogging = [&] {
         configureLogging(directory / "log.properties");
         // Holds the process in the middle of its exit handlers.
