@@ -64,7 +64,7 @@ std::string readAcd(Sql& db, Sql& apps, std::string_view number) {
 }
 
 std::string deleteAcd(Sql& db, std::string_view number) {
-    if (!releaseNumber(db, acds, number)) {
+    if (!deleteNumberOfKind(db, acds, number)) {
         return fmt::format("acd: {} not found", number);
     }
     return fmt::format("acd : {} deleted", number);

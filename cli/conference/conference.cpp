@@ -50,7 +50,7 @@ std::string readConference(Sql& db, std::string_view number) {
 }
 
 std::string deleteConference(Sql& db, std::string_view number) {
-    if (!releaseNumber(db, conferences, number)) {
+    if (!deleteNumberOfKind(db, conferences, number)) {
         return fmt::format("conference: {} not found", number);
     }
     return fmt::format("conference : {} deleted", number);

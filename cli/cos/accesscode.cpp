@@ -106,7 +106,7 @@ std::string axescodedid(Sql& db, std::string_view number, std::string_view did) 
 }
 
 std::string axescodeDelete(Sql& db, std::string_view number) {
-    const bool deleted = releaseNumber(db, accessCodes, number);
+    const bool deleted = deleteNumberOfKind(db, accessCodes, number);
     return fmt::format("Trunk accesscode: {} {}", number, deleted ? "deleted" : "does not exists");
 }
 

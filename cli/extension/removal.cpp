@@ -426,10 +426,6 @@ bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_vi
     return true;
 }
 
-bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
-    return deleteNumberOfKind(db, numbersOfKind, number);
-}
-
 void releaseAgentQueue(Sql& db, std::string_view number) {
     db.execute("UPDATE pbx.m_agentqueue SET agent = '' WHERE agent = $1", number);
 }

@@ -138,9 +138,6 @@ bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_vi
 bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
                         const std::function<void()>& withIt = nullptr);
 
-// The same without anything besides.
-bool releaseNumber(Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
-
 void releaseAgentQueue(Sql& db, std::string_view number);
 // The mailbox's rows, as they were.
 Rows removeMailbox(Sql& apps, std::string_view number);
