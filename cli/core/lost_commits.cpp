@@ -24,12 +24,21 @@ bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& wo
 
 }  // namespace
 
+namespace {
+
+// The columns that name the server's run, as TransactionId keeps them.
+constexpr SqlText serverRun =
+    "extract(epoch FROM pg_postmaster_start_time())::text AS started,"
+    " coalesce((SELECT extract(epoch FROM stats_reset)::text FROM pg_stat_archiver), '') AS reset";
+
+}  // namespace
+
 std::optional<TransactionId> currentTransactionId(Sql& db) {
     try {
-        const Rows rows = db.query(
-            "SELECT pg_current_xact_id()::text AS id,"
-            " extract(epoch FROM pg_postmaster_start_time())::text AS started");
-        return TransactionId{.id = rows.back().text("id"), .serverStart = rows.back().text("started")};
+        const Rows rows = db.query(SqlText::compose("SELECT pg_current_xact_id()::text AS id, {}", {serverRun}));
+        return TransactionId{.id = rows.back().text("id"),
+                             .serverStart = rows.back().text("started"),
+                             .statisticsReset = rows.back().text("reset")};
     } catch (const SqlError&) {
         if (db.isLost()) {
             return std::nullopt;
@@ -71,13 +80,13 @@ Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id) {
     }
     // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget. From the
     // snapshot's xmax on, an id is not given yet or only to a transaction that runs; the lost one has ended.
-    const Rows rows = again.query(
-        "SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot()) THEN pg_xact_status($1::xid8)"
-        " ELSE $2 END AS status,"
-        " extract(epoch FROM pg_postmaster_start_time())::text AS started",
-        id->id, inTheFuture);
+    const Rows rows = again.query(SqlText::compose("SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot())"
+                                                   " THEN pg_xact_status($1::xid8) ELSE $2 END AS status, {}",
+                                                   {serverRun}),
+                                  id->id, inTheFuture);
     const std::string status = rows.back().text("status");
-    const bool sameRun = rows.back().text("started") == id->serverStart;
+    const bool sameRun =
+        rows.back().text("started") == id->serverStart && rows.back().text("reset") == id->statisticsReset;
     for (const StatusMeaning& meaning : statusMeanings) {
         if (meaning.sameRun == sameRun && meaning.status == status && meaning.outcome) {
             return *meaning.outcome;

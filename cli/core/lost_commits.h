@@ -18,13 +18,17 @@ namespace trelvon {
 // What the server keeps of a transaction whose connection was lost at its commit.
 enum class Outcome { committed, aborted };
 
-// A transaction as the server that runs it knows it: its id (pg_current_xact_id()), and when the server started. A
-// server that crashes before a transaction's WAL is on disk forgets the id, and gives it to its next writer; so the id
-// names the transaction only in the run of the server that gave it.
+// A transaction as the server that runs it knows it: its id (pg_current_xact_id()), and the server's run. A server
+// that crashes before a transaction's WAL is on disk forgets the id, and gives it to its next writer; so the id names
+// the transaction only in the run of the server that gave it. A run ends when the server stops, and also when one of
+// its processes dies and the server starts its others again from the WAL on disk, keeping its start time; that
+// recovery resets the server's shared statistics, whose reset time a clean stop keeps.
 struct TransactionId {
     std::string id;
     // pg_postmaster_start_time(), in seconds since the epoch.
     std::string serverStart;
+    // When the server's shared statistics were last reset (pg_stat_archiver), in seconds since the epoch.
+    std::string statisticsReset;
 };
 
 // The transaction open on the connection, read just before its COMMIT, so that its outcome can be asked after a lost

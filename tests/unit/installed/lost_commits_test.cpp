@@ -1,5 +1,6 @@
 #include "core/lost_commits.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "core/app_config.h"
@@ -36,13 +37,14 @@ TEST_F(Outcomes, CannotBeKnownOfATransactionStillRunningOrUnknown) {
     const auto running = currentTransactionId(db);
     EXPECT_THROW(outcomeOf(again, running), std::runtime_error);
     db.execute("ROLLBACK");
-    EXPECT_THROW(outcomeOf(again, TransactionId{.id = std::to_string(std::int64_t{1} << 40),
-                                                .serverStart = running->serverStart}),
-                 std::exception);
+    TransactionId unknown = *running;
+    unknown.id = std::to_string(std::int64_t{1} << 40);
+    EXPECT_THROW(outcomeOf(again, unknown), std::exception);
 }
 
 // A server that crashed before the lost transaction's WAL was on disk has forgotten its id, which it refuses as in the
-// future until it gives it to another writer. Such a server has another start than the one that gave the id.
+// future until it gives it to another writer. Such a server has another start than the one that gave the id, or, where
+// only one of its processes died and it started the others again, the same start and another statistics reset.
 TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWritersCommit) {
     // Older than a transaction that has ended, so that the server reports it as running, not as not yet given.
     Sql givenAgain = appConfig::getInstance().getDbConnection();
@@ -50,7 +52,8 @@ TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWrite
     const std::optional<TransactionId> running = currentTransactionId(givenAgain);
     const std::optional<TransactionId> committed = endedBy("COMMIT");
     const std::optional<TransactionId> aborted = endedBy("ROLLBACK");
-    const TransactionId forgotten{.id = std::to_string(std::int64_t{1} << 40), .serverStart = committed->serverStart};
+    TransactionId forgotten = *committed;
+    forgotten.id = std::to_string(std::int64_t{1} << 40);
     struct Case {
         std::string_view name;
         TransactionId id;
@@ -62,13 +65,17 @@ TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWrite
              Case{"in the future", forgotten, Outcome::aborted},
              Case{"given again to a writer that runs now", *running, Outcome::aborted},
          }) {
-        SCOPED_TRACE(name);
-        TransactionId beforeTheRestart = id;
-        beforeTheRestart.serverStart = std::to_string(std::stod(id.serverStart) - 60);
-        if (outcome) {
-            EXPECT_EQ(outcomeOf(again, beforeTheRestart), *outcome);
-        } else {
-            EXPECT_THROW(outcomeOf(again, beforeTheRestart), std::runtime_error);
+        for (std::string TransactionId::* const changed :
+             {&TransactionId::serverStart, &TransactionId::statisticsReset}) {
+            SCOPED_TRACE(fmt::format("{}, {}", name,
+                                     changed == &TransactionId::serverStart ? "restarted" : "recovered after a crash"));
+            TransactionId beforeTheRestart = id;
+            beforeTheRestart.*changed = std::to_string(std::stod(id.*changed) - 60);
+            if (outcome) {
+                EXPECT_EQ(outcomeOf(again, beforeTheRestart), *outcome);
+            } else {
+                EXPECT_THROW(outcomeOf(again, beforeTheRestart), std::runtime_error);
+            }
         }
     }
 }
