@@ -22,10 +22,6 @@ bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& wo
     return result;
 }
 
-}  // namespace
-
-namespace {
-
 // The columns that name the server's run, as TransactionId keeps them.
 constexpr SqlText serverRun =
     "extract(epoch FROM pg_postmaster_start_time())::text AS started,"
