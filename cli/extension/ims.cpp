@@ -48,6 +48,9 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
 
 void removeImsSubscriberRows(MySql& hss, std::string_view number) {
     objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
+    // Its failure stops nothing, so an IMS database that is away, or that an installation does not have, does not
+    // make the command one to run again once that database answers.
+    const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
         for (const SqlText table : imsSubscriberTables) {
             removeRows(hss, table, number);
@@ -60,6 +63,9 @@ void removeImsSubscriberRows(MySql& hss, std::string_view number) {
 
 void deletevolteExtenstion(MySql& hss, std::string_view number) {
     objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
+    // Its failure stops nothing, so an IMS database that is away, or that an installation does not have, does not
+    // make the command one to run again once that database answers.
+    const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
         for (const SqlText table : imsSubscriberTables) {
             removeRows(hss, table, number);

@@ -26,7 +26,7 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
 void removeImsSubscriberRows(MySql& hss, std::string_view number);
 
 // Removes the subscriber's rows table by table, and then tells the service. The first failure is only logged, and
-// leaves the rest of the rows, untold.
+// leaves the rest of the rows, untold; a database that it cannot reach is no loss of the command that runs it.
 void deletevolteExtenstion(MySql& hss, std::string_view number);
 
 }  // namespace trelvon

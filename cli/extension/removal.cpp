@@ -260,6 +260,7 @@ void Removal::replaceLostConnection() {
 }
 
 void Removal::removeLeftImsSubscriber(std::string_view number) {
+    const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
         if (!holdsImsSubscriber(hss_, number)) {
             return;

@@ -114,7 +114,7 @@ thread_local RefusedStatements* innermostRefusal = nullptr;
 
 }  // namespace
 
-ConnectionWatch::ConnectionWatch() : outer_(innermostWatch) {
+ConnectionWatch::ConnectionWatch(Losses losses) : reach_(losses), outer_(innermostWatch) {
     innermostWatch = this;
 }
 
@@ -132,6 +132,9 @@ void ConnectionWatch::reportLoss(const DatabaseAddress& address) {
                                       .user = address.user,
                                       .password = address.password,
                                       .applicationName = address.applicationName});
+        }
+        if (watch->reach_ == Losses::kept) {
+            break;
         }
     }
 }

@@ -197,7 +197,12 @@ private:
 // done on such a connection may have stopped halfway.
 class ConnectionWatch {
 public:
-    ConnectionWatch();
+    // Whether the watches around this one hear of its losses too. One that keeps them is for optional work, whose
+    // failure stops nothing: a database that it could not reach leaves nothing halfway that running it again would
+    // mend.
+    enum class Losses { shared, kept };
+
+    explicit ConnectionWatch(Losses losses = Losses::shared);
     ConnectionWatch(const ConnectionWatch&) = delete;
     ConnectionWatch& operator=(const ConnectionWatch&) = delete;
     ~ConnectionWatch();
@@ -211,6 +216,7 @@ private:
     static void reportLoss(const DatabaseAddress& address);
 
     std::vector<DatabaseAddress> losses_;
+    Losses reach_;
     ConnectionWatch* outer_;
 };
 

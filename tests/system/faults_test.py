@@ -37,6 +37,8 @@ WAYS_IN = [
     ("no IMS server",        "vonr",  False, "one-shot", "extension delete 2001-2002 Room",  "2001 Room deleted\n2002 Room deleted\n",   (),      ()),
     ("no IMS server",        "volte", False, "one-shot", "extension delete all",             ALL_DELETED,                                 (),      ()),
     ("no IMS server",        "vonr",  False, "one-shot", "membergroup delete 10",            "Membergroup code -> 10 deleted successfully", (),    ()),
+    # The queue goes on, as nothing waits for a database that the installation may not have.
+    ("no IMS server",        "vonr",  False, "queue",    "extension delete 2001-2002 phone", "no error",                                  (),      ()),
     ("no IMS server",        "volte", True,  "one-shot", "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
     ("apps down",            "volte", False, "one-shot", "extension delete 2001 phone",      "2001 error-failed",                         NUMBERS, NUMBERS),
     ("apps down",            "volte", False, "one-shot", "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
@@ -97,7 +99,7 @@ class FaultsTest(unittest.TestCase):
                     self.installation.database_up("hss")
 
                 # The queued command runs again by itself.
-                if way == "queue":
+                if way == "queue" and reply is None:
                     recorded = lambda: self.installation.sql("main", "SELECT errormesage FROM pbx.t_trelvoncommandslog")
                     wait_until(lambda: recorded() != [(None,)], "the command to be recorded")
                     self.assertEqual(recorded(), [("no error (ran again after the database was lost)",)])
@@ -130,7 +132,14 @@ class FaultsTest(unittest.TestCase):
                 "DELETE FROM pbx.t_trelvoncommandslog; INSERT INTO pbx.t_trelvoncommandslog (clicommand, executed,"
                 f" recordsource) VALUES ('{self.installation.encipher(line)}', 'N', 'cmd')",
             )
-            self.installation.start("cliservice")
+            service = self.installation.start("cliservice")
+            if fault == "no IMS server":
+                recorded = lambda: self.installation.sql("main", "SELECT errormesage FROM pbx.t_trelvoncommandslog")
+                wait_until(lambda: recorded() != [(None,)] or "the queued command waits" in self.installation.log(),
+                           "the command to be recorded")
+                service.kill()
+                service.wait()
+                return recorded()[0][0]
             wait_until(lambda: "the queued command waits" in self.installation.log(), "the command to wait")
             return None
         return self.installation.run(line)

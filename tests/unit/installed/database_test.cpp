@@ -187,5 +187,25 @@ TEST(Connecting, IsTriedOnceAndOnlyForAStatement) {
     EXPECT_EQ(failures, 2);
 }
 
+TEST(Connecting, AWatchThatKeepsItsLossesHidesThemFromTheWatchesAroundIt) {
+    Sql postgres({.url = "jdbc:postgresql://127.0.0.1:1/switch"});
+    MySql mariaDb({.url = "jdbc:mysql://127.0.0.1:1/hss_db"});
+    const ConnectionWatch outer;
+    {
+        const ConnectionWatch optional(ConnectionWatch::Losses::kept);
+        {
+            const ConnectionWatch inner;
+            EXPECT_THROW(mariaDb.execute("SELECT 1"), ConnectionError);
+            EXPECT_THAT(urlsOf(inner), ElementsAre("jdbc:mysql://127.0.0.1:1/hss_db"));
+        }
+        EXPECT_THAT(urlsOf(optional), ElementsAre("jdbc:mysql://127.0.0.1:1/hss_db"));
+    }
+    EXPECT_THAT(urlsOf(outer), ElementsAre());
+    // Met again outside it, the same failure counts.
+    EXPECT_THROW(mariaDb.execute("SELECT 1"), ConnectionError);
+    EXPECT_THROW(postgres.execute("SELECT 1"), ConnectionError);
+    EXPECT_THAT(urlsOf(outer), ElementsAre("jdbc:mysql://127.0.0.1:1/hss_db", "jdbc:postgresql://127.0.0.1:1/switch"));
+}
+
 }  // namespace
 }  // namespace trelvon
