@@ -48,9 +48,6 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
 
 void removeImsSubscriberRows(MySql& hss, std::string_view number) {
     objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
-    // Its failure stops nothing, so an IMS database that is away, or that an installation does not have, does not
-    // make the command one to run again once that database answers.
-    const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
         for (const SqlText table : imsSubscriberTables) {
             removeRows(hss, table, number);
