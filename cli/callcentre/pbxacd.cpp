@@ -89,7 +89,6 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         }
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
-    tables::routingRows.remove(db, number);
     removeDirectoryFile(number);
     // The file is gone, so the delete finishes. A commit that landed stands: what the number holds now, even a pbxacd,
     // is a later command's. One that did not land is made again as far as the number is as the delete found it: its

@@ -49,7 +49,6 @@ std::string deleteAcd(Sql& db, std::string_view number) {
     if (!removeNumberOfKind(db, switchAcds, number)) {
         return fmt::format("acd: {} not exist", number);
     }
-    tables::routingRows.remove(db, number);
     db.execute("DELETE FROM pbx.acdmanager WHERE acdname = $1", number);
     commitNumberDelete(transaction, db, switchAcds, number);
     return fmt::format("acd : {} deleted", number);

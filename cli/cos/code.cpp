@@ -96,7 +96,6 @@ std::string codedelete(Sql& db, std::string_view number, std::string_view type) 
     if (!isOfType(db, number, type) || !removeNumberOfKind(db, tables::extensions, number)) {
         return refused;
     }
-    tables::routingRows.remove(db, number);
     commitNumberDelete(removal, db, tables::extensions, number);
     return fmt::format("Type:{} code:{} removed", type, number);
 }

@@ -18,8 +18,11 @@ void removeRows(MySql& hss, SqlText table, std::string_view number) {
     }
 }
 
-void logMissingConnection(std::string_view number) {
-    objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
+void removeFromEveryTable(MySql& hss, std::string_view number) {
+    objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
+    for (const SqlText table : imsSubscriberTables) {
+        removeRows(hss, table, number);
+    }
 }
 
 }  // namespace
@@ -47,26 +50,20 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
 }
 
 void removeImsSubscriberRows(MySql& hss, std::string_view number) {
-    objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
     try {
-        for (const SqlText table : imsSubscriberTables) {
-            removeRows(hss, table, number);
-        }
+        removeFromEveryTable(hss, number);
     } catch (const ConnectionError&) {
-        logMissingConnection(number);
+        objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
         throw;
     }
 }
 
 void deletevolteExtenstion(MySql& hss, std::string_view number) {
-    objlog.debug("On dection volte vonr extension hss deletion process for ext:{}", number);
     // Its failure stops nothing, so an IMS database that is away, or that an installation does not have, does not
     // make the command one to run again once that database answers.
     const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
-        for (const SqlText table : imsSubscriberTables) {
-            removeRows(hss, table, number);
-        }
+        removeFromEveryTable(hss, number);
     } catch (const ConnectionError&) {
         objlog.debug("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
         return;

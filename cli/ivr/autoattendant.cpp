@@ -35,9 +35,6 @@ std::string create_attd_number(Sql& db, std::string_view number) {
 std::string del_attd(Sql& db, std::string_view number) {
     NumberTransaction transaction(db, number);
     const bool existed = removeNumberOfKind(db, attendants, number);
-    if (existed) {
-        tables::routingRows.remove(db, number);
-    }
     // Also a settings row that has lost its number.
     settings.remove(db, number);
     commitNumberDelete(transaction, db, attendants, number);
