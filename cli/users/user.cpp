@@ -93,6 +93,8 @@ std::string defaultPassword() {
 }
 
 std::string userCreate(Sql& users, std::string_view login) {
+    // What stands of the login is read, and written, by one command at a time.
+    const LoginLock lock(users, login);
     const bool exists = accounts.has(users, login);
     auto stores = copyStores();
     const auto hasCopy = findCopies(stores, login);

@@ -437,6 +437,10 @@ class KindUnderTheLock(Halfway):
              ("role: ROLE_USERS updated successfully for user with login-id: alice\n",
               "user with login-id: alice and role: ROLE_USERS already exists\n"),
              lambda test: test.installation.sql("users", USERS_ROLES), [("1",)]),
+            ("INSERT INTO m_user ",         "create bob",            "create bob",
+             ("user created successfully with login id: bob\n", "login id: bob already exists for the user\n"),
+             lambda test: test.installation.sql("apps", "SELECT count(*) FROM users.m_users WHERE loginid = 'bob'"),
+             [("1",)]),
             # No role, and no agent of the switch, stays of an account that is gone.
             ("DELETE FROM m_user WHERE",    "delete alice", "update alice roleagent add 2911",
              ("user: alice deleted sucessfully\n", "user does not exists with login id: alice\n"),
