@@ -428,7 +428,8 @@ class KindUnderTheLock(Halfway):
         agent = ("1", "2911", "2911", [("agentqueue1",)])
         no_account = (("0", "0"), [("0",)])
         cases = [
-            # held at,                      first,                   second,                  replies,                                      holding
+            # held at,                      first,                              second,
+            #     replies,                                                                   stores,     holding
             # An agent's extension is its switch agent's contact.
             ("UPDATE m_user SET contactno", "update alice extension 2912", "update alice roleagent add 2911",
              ("extension: 2912 updated successfully at user with login id: alice\n",
@@ -962,9 +963,13 @@ class LostCommit(Halfway):
                 if first.startswith("roleagent delete"):
                     self.installation.run("user update alice roleagent add 2001")
                 line = f"user update alice {first}"
-                reply = self.lose_the_commit(
-                    line, landed, "users", "m_userrole", down=fault == "down",
-                    meanwhile=lambda: fault == "restarted" and self.installation.seen_recovering("users"))
+
+                def at_the_commit():
+                    if fault == "restarted":
+                        self.installation.seen_recovering("users")
+
+                reply = self.lose_the_commit(line, landed, "users", "m_userrole", down=fault == "down",
+                                             meanwhile=at_the_commit)
                 if fault == "down":
                     self.installation.database_up("users")
                 self.assertEqual(reply, "\n\n")
