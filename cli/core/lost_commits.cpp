@@ -68,28 +68,49 @@ constexpr StatusMeaning statusMeanings[] = {
     {.sameRun = false, .status = inTheFuture, .outcome = Outcome::aborted},
 };
 
+// The status that the server gives for the id, and whether it still runs as it ran when it gave it.
+struct StatusOfId {
+    std::string status;
+    bool sameRun;
+};
+
+StatusOfId statusOf(Sql& again, const TransactionId& id) {
+    // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget. From the
+    // snapshot's xmax on, an id is not given yet or only to a transaction that runs; the lost one has ended.
+    const Rows rows = again.query(SqlText::compose("SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot())"
+                                                   " THEN pg_xact_status($1::xid8) ELSE $2 END AS status, {}",
+                                                   {serverRun}),
+                                  id.id, inTheFuture);
+    return {
+        .status = rows.back().text("status"),
+        .sameRun = rows.back().text("started") == id.serverStart && rows.back().text("reset") == id.statisticsReset};
+}
+
+std::optional<Outcome> meaningOf(const StatusOfId& found) {
+    for (const StatusMeaning& meaning : statusMeanings) {
+        if (meaning.sameRun == found.sameRun && meaning.status == found.status && meaning.outcome) {
+            return *meaning.outcome;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id) {
     if (!id) {
         return Outcome::aborted;
     }
-    // pg_xact_status() refuses an id that the server has not given yet, as one that a crash made it forget. From the
-    // snapshot's xmax on, an id is not given yet or only to a transaction that runs; the lost one has ended.
-    const Rows rows = again.query(SqlText::compose("SELECT CASE WHEN $1::xid8 < pg_snapshot_xmax(pg_current_snapshot())"
-                                                   " THEN pg_xact_status($1::xid8) ELSE $2 END AS status, {}",
-                                                   {serverRun}),
-                                  id->id, inTheFuture);
-    const std::string status = rows.back().text("status");
-    const bool sameRun =
-        rows.back().text("started") == id->serverStart && rows.back().text("reset") == id->statisticsReset;
-    for (const StatusMeaning& meaning : statusMeanings) {
-        if (meaning.sameRun == sameRun && meaning.status == status && meaning.outcome) {
-            return *meaning.outcome;
-        }
+    const StatusOfId found = statusOf(again, *id);
+    if (const std::optional<Outcome> outcome = meaningOf(found)) {
+        return *outcome;
     }
-    throw std::runtime_error(fmt::format("the server answers \"{}\" for transaction {}{}", status, id->id,
-                                         sameRun ? "" : ", which it gave before it started again"));
+    throw std::runtime_error(fmt::format("the server answers \"{}\" for transaction {}{}", found.status, id->id,
+                                         found.sameRun ? "" : ", which it gave before it started again"));
+}
+
+std::optional<Outcome> knownOutcomeOf(Sql& again, const std::optional<TransactionId>& id) {
+    return id ? meaningOf(statusOf(again, *id)) : Outcome::aborted;
 }
 
 std::optional<bool> underLockAgain(LockOf lock, std::string_view key, const std::function<bool(Sql&)>& work,

@@ -41,6 +41,9 @@ std::optional<TransactionId> currentTransactionId(Sql& db);
 // neither (that is "cannot be known"), as the table in lost_commits.cpp says.
 Outcome outcomeOf(Sql& again, const std::optional<TransactionId>& id);
 
+// The same, with nothing where the answer tells neither; a statement that fails still throws.
+std::optional<Outcome> knownOutcomeOf(Sql& again, const std::optional<TransactionId>& id);
+
 // Whose lock the lost connection held: a number's, in the main database, or a login's, in the users database.
 enum class LockOf { number, login };
 

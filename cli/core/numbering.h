@@ -63,8 +63,8 @@ public:
     NumberLock(Sql& db, std::string_view number) : KeyLock(db, "pbx.extensions", number) {}
 };
 
-// The lock of a login of the users database, for a change of its agent role, which the switch's agents and tiers
-// follow.
+// The lock of a login of the users database: from a read of what the login holds (its roles, its account) to the
+// write that stands on it, as in a change of its agent role, which the switch's agents and tiers follow.
 class LoginLock : public KeyLock {
 public:
     LoginLock(Sql& users, std::string_view login) : KeyLock(users, "m_user", login) {}

@@ -1,5 +1,7 @@
 #include "users/accounts.h"
 
+#include <algorithm>
+
 namespace trelvon {
 
 std::array<CopyStore, 2> copyStores() {
@@ -17,6 +19,11 @@ std::vector<std::string> roleCodesOf(Sql& users, std::string_view accountId) {
     return users.column(
         "SELECT (SELECT shortcode FROM m_role WHERE id = held.role) FROM m_userrole held WHERE held.user = $1",
         accountId);
+}
+
+bool holdsAgentRole(Sql& users, std::string_view accountId) {
+    return std::ranges::any_of(roleCodesOf(users, accountId),
+                               [](std::string_view code) { return equalsIgnoreCase(code, agentRole); });
 }
 
 std::string noSuchLoginId(std::string_view login) {

@@ -34,6 +34,9 @@ SqlValue asOneOrZero(std::string_view onOrOff);
 // The short codes of an account's roles; a role that is gone gives the empty text.
 std::vector<std::string> roleCodesOf(Sql& users, std::string_view accountId);
 
+// Whether one of the account's roles has the agent role's short code, in any case.
+bool holdsAgentRole(Sql& users, std::string_view accountId);
+
 std::string noSuchLoginId(std::string_view login);
 
 // For a step that the reply does not depend on: its failure is only logged.

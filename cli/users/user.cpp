@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "platform/crypto.h"
 #include "users/accounts.h"
 #include "users/modules.h"
+#include "users/user_roles.h"
 
 namespace trelvon {
 namespace {
@@ -90,6 +93,8 @@ std::string defaultPassword() {
 }
 
 std::string userCreate(Sql& users, std::string_view login) {
+    // What stands of the login is read, and written, by one command at a time.
+    const LoginLock lock(users, login);
     const bool exists = accounts.has(users, login);
     auto stores = copyStores();
     const auto hasCopy = findCopies(stores, login);
@@ -167,13 +172,21 @@ void userRoleDelete(Sql& users, std::string_view accountId) {
 }
 
 std::string userDelete(Sql& users, std::string_view login) {
+    // The agent role goes with the account, and the switch's agent with the role, as `roleagent delete` takes them.
+    const LoginLock lock(users, login);
     const auto accountIds = users.column("SELECT id FROM m_user WHERE username = $1", login);
     auto stores = copyStores();
     if (findCopies(stores, login) == std::array{false, false} && accountIds.empty()) {
         return fmt::format("user: {} does not exists\n", login);
     }
+    const bool wasAnAgent =
+        std::ranges::any_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); });
     for (const std::string& id : accountIds) {
         userRoleDelete(users, id);
+    }
+    if (wasAnAgent &&
+        std::ranges::none_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); })) {
+        removeLeftAgent(stores[0].db, login);
     }
     bool removed = accounts.remove(users, login);
     for (CopyStore& store : stores) {

@@ -75,18 +75,26 @@ std::string resetRole(Sql& users, const std::string& accountId, std::string_view
     return fmt::format("role: {} deleted successfully for user with login-id: {}\n", code, login);
 }
 
+// The switch's agent goes with the role, once the role has gone, as with `roleagent delete`.
 std::string resetAllRoles(Sql& users, const std::string& accountId, std::string_view login) {
-    const LoginLock lock(users, login);
-    if (const auto agent = assignmentOf(users, accountId, agentRole); agent && agent->exists(users)) {
+    const auto agent = assignmentOf(users, accountId, agentRole);
+    const bool wasAnAgent = agent && agent->exists(users);
+    const bool removed = heldRoles.remove(users, accountId);
+    if (wasAnAgent) {
         executeForAgent(login, callcenter::agentDel(login));
+    } else {
+        Sql apps = appConfig::getInstance().gettavroAppsConnection();
+        removeLeftAgent(apps, login);
     }
-    if (!heldRoles.remove(users, accountId)) {
+    if (!removed) {
         return fmt::format("Failed user :{}  reset all role\n", login);
     }
     return fmt::format("users :{} reset all role sucessfully\n", login);
 }
 
 std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view code, std::string_view action) {
+    // What the login holds is read, and written, by one command at a time.
+    const LoginLock lock(users, login);
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return fmt::format("user with login-id: {} does not exists\n", login);
@@ -108,17 +116,44 @@ std::string alreadyAnAgent(std::string_view login) {
     return fmt::format("ROLE_AGENT already defined for user with login id: {}\n", login);
 }
 
-// What a change of the agent role answers after its commit was lost, given what the server kept of it, on a new
-// connection under the login's lock taken again. Nothing is the change's failure.
-using AnswerAfterLoss = std::function<std::optional<std::string>(Sql& again, Outcome outcome)>;
+// The switch's agent follows the login's agent role: both are there, or neither. Each command of the role holds the
+// login's lock. A command that cannot know what its commit left leaves the two as they stand, and the next command of
+// the login finishes them: a delete, or an add, of a login without the role first removes what the switch holds of its
+// agent, which an add whose commit did not land, or a delete whose late step could not run, may have left there.
 
-// Commits a change of the agent role, made under the login's lock. Refused on a working connection, which still holds
-// the lock, nothing of it landed: takeBack runs there, and the commit's error is thrown. Lost with its connection, the
-// commit may have landed all the same, and the lock is gone with the connection: whether it landed is asked of the
-// server once any command that came meanwhile is done, and afterLoss answers from that; the commit's error is thrown
-// when it has no answer, or when that cannot be known. Nothing when the commit landed as it was sent.
-std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users, std::string_view login,
-                                           const std::function<void(Sql&)>& takeBack,
+// After a lost commit, under the login's lock taken again, the switch is made to follow the role as it now stands,
+// whatever the command meant: a later command may have changed the role since. Without the role the agent goes. With
+// it, the agent stays, as the command that gave it made it; a tier that this command told the switch of, of the
+// queue given, goes unless the extension that the account now has serves that queue.
+void followTheRole(Sql& again, const Assignment& agent, std::string_view login,
+                   const std::optional<std::string>& queueTold) {
+    if (!agent.exists(again)) {
+        Sql apps = appConfig::getInstance().gettavroAppsConnection();
+        removeLeftAgent(apps, login);
+        return;
+    }
+    if (!queueTold) {
+        return;
+    }
+    Sql db = appConfig::getInstance().getDbConnection();
+    const auto contact = accounts.get(again, login, "contactno");
+    if (!contact || queueOf(db, *contact) != queueTold) {
+        executeForAgent(login, callcenter::tierDel(*queueTold, login));
+    }
+}
+
+// What a change of the agent role answers after its commit was lost, given what the server kept of it (nothing where
+// that cannot be known), on a new connection under the login's lock taken again. Nothing is the change's failure.
+using AnswerAfterLoss = std::function<std::optional<std::string>(Sql& again, std::optional<Outcome> outcome)>;
+
+// Commits a change of the agent role, made under the login's lock, whose switch commands before the commit told it of
+// the queue given, if any. Refused on a working connection, which still holds the lock, nothing of it landed: the
+// switch follows the role as it stands, and the commit's error is thrown. Lost with its connection, the commit may
+// have landed all the same, and the lock is gone with the connection: once any command that came meanwhile is done,
+// the switch follows the role as it then stands, and afterLoss answers from what the server kept of the commit; the
+// commit's error is thrown when it has no answer. Nothing when the commit landed as it was sent.
+std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users, const Assignment& agent,
+                                           std::string_view login, const std::optional<std::string>& queueTold,
                                            const AnswerAfterLoss& afterLoss) {
     std::optional<TransactionId> id;
     try {
@@ -127,16 +162,19 @@ std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users,
         return std::nullopt;
     } catch (const SqlError& error) {
         if (!users.isLost()) {
-            if (takeBack) {
-                takeBack(users);
-            }
+            followTheRole(users, agent, login, queueTold);
             throw;
         }
         std::optional<std::string> answer;
         underLockAgain(
             LockOf::login, login,
             [&](Sql& again) {
-                answer = afterLoss(again, outcomeOf(again, id));
+                const std::optional<Outcome> outcome = knownOutcomeOf(again, id);
+                followTheRole(again, agent, login, queueTold);
+                answer = afterLoss(again, outcome);
+                if (!outcome) {
+                    objlog.error("Whether the change of the agent role of {} landed cannot be known", login);
+                }
                 return true;
             },
             MadeAgain::outsideTransaction);
@@ -148,9 +186,7 @@ std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users,
     }
 }
 
-// The switch's agent follows the role: both are there, or neither. Each command of the role holds the login's lock.
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
-    const LoginLock lock(users, login);
     if (agent.exists(users)) {
         return alreadyAnAgent(login);
     }
@@ -160,6 +196,8 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     Sql db = appConfig::getInstance().getDbConnection();
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
     const auto queue = queueOf(db, extension);
+    // So that no tier of another queue stays beside the new one.
+    removeLeftAgent(apps, login);
 
     // An account that held the role without being an agent of the switch could not be added again.
     Transaction transaction(users);
@@ -170,35 +208,24 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
         return failedToSetAgentRole(login);
     }
     const std::string added = fmt::format("user:{} updated role agent sucessfully\n", login);
-    // An agent of the switch without the role would be one that no command of the account removes.
-    const auto takeBack = [&](Sql& on) { roleAgentConfig(on, apps, login, "", "delete", ""); };
     // When the commit did not land, another add may have given the role meanwhile, after this one told the switch:
-    // this add then comes after that one, and its tier goes unless the extension that the account now has serves its
-    // queue. What lost the connection, such as a restart of the server, may have broken the others too.
-    const auto answerAsItIs = [&](Sql& again, Outcome outcome) -> std::optional<std::string> {
+    // this add then comes after that one.
+    const auto answerAsItIs = [&](Sql& again, std::optional<Outcome> outcome) -> std::optional<std::string> {
         if (outcome == Outcome::committed) {
             return added;
         }
-        if (agent.exists(again)) {
-            Sql dbAgain = appConfig::getInstance().getDbConnection();
-            const auto contact = accounts.get(again, login, "contactno");
-            if (queue && (!contact || queueOf(dbAgain, *contact) != queue)) {
-                executeForAgent(login, callcenter::tierDel(*queue, login));
-            }
+        if (outcome == Outcome::aborted && agent.exists(again)) {
             return alreadyAnAgent(login);
         }
-        Sql appsAgain = appConfig::getInstance().gettavroAppsConnection();
-        roleAgentConfig(again, appsAgain, login, "", "delete", "");
         return std::nullopt;
     };
-    return commitAgentRole(transaction, users, login, takeBack, answerAsItIs).value_or(added);
+    return commitAgentRole(transaction, users, agent, login, queue, answerAsItIs).value_or(added);
 }
 
-// The switch's agent goes once the role has gone, also when the delete's commit landed with its answer lost; while the
-// role stays, so does the agent.
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {
-    const LoginLock lock(users, login);
     if (!agent.exists(users)) {
+        Sql apps = appConfig::getInstance().gettavroAppsConnection();
+        removeLeftAgent(apps, login);
         return notAnAgent(login);
     }
     Transaction transaction(users);
@@ -206,22 +233,16 @@ std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view lo
         return "Error at user role agent delete\n";
     }
     const std::string deleted = fmt::format("user:{}  role agent deleted sucessfully\n", login);
-    // The switch needs only the name, so a malformed extension must not keep the agent there.
-    const auto removeFromSwitch = [&](Sql& on) {
-        Sql apps = appConfig::getInstance().gettavroAppsConnection();
-        roleAgentConfig(on, apps, login, "", "delete", "");
+    // A delete whose commit landed stands, also where a later add has given the role again since, whose agent stays.
+    const auto answerAsItIs = [&](Sql& /*again*/, std::optional<Outcome> outcome) -> std::optional<std::string> {
+        return outcome == Outcome::committed ? std::optional(deleted) : std::nullopt;
     };
-    const auto answerAsItIs = [&](Sql& again, Outcome outcome) -> std::optional<std::string> {
-        if (outcome != Outcome::committed) {
-            return std::nullopt;
-        }
-        removeFromSwitch(again);
-        return deleted;
-    };
-    if (auto answer = commitAgentRole(transaction, users, login, nullptr, answerAsItIs)) {
+    if (auto answer = commitAgentRole(transaction, users, agent, login, std::nullopt, answerAsItIs)) {
         return *answer;
     }
-    removeFromSwitch(users);
+    // The switch needs only the name, so a malformed extension must not keep the agent there.
+    Sql apps = appConfig::getInstance().gettavroAppsConnection();
+    roleAgentConfig(users, apps, login, "", "delete", "");
     return deleted;
 }
 
@@ -280,7 +301,28 @@ std::string storeAgentSetting(Sql& users, std::string_view login, std::string_vi
                        setting.word == "sippassword" ? "****" : value, login);
 }
 
+// Read where the switch keeps them.
+bool switchHoldsAgentOf(Sql& apps, std::string_view login) {
+    try {
+        return apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1",
+                           login);
+    } catch (const std::exception& error) {
+        objlog.error("Whether the switch holds an agent of {} cannot be read: {}", login, error.what());
+        return true;
+    }
+}
+
 }  // namespace
+
+void removeLeftAgent(Sql& apps, std::string_view login) {
+    if (!switchHoldsAgentOf(apps, login)) {
+        return;
+    }
+    objlog.warn("The switch holds an agent of {}, which does not hold the agent role: it is removed", login);
+    // The removal writes no account.
+    Sql users = appConfig::getInstance().getusersConnection();
+    roleAgentConfig(users, apps, login, "", "delete", "");
+}
 
 std::string userRolesUpdate(Sql& users, std::string_view login, const Words& words) {
     std::string replies;
@@ -292,6 +334,7 @@ std::string userRolesUpdate(Sql& users, std::string_view login, const Words& wor
 }
 
 std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words) {
+    const LoginLock lock(users, login);
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return noSuchLoginId(login);

@@ -12,6 +12,10 @@ std::string userRolesUpdate(Sql& users, std::string_view login, const Words& wor
 // roleagent add|delete EXTENSION
 std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words);
 
+// Removes the switch's agent of a login that holds no agent role, and its tiers, where the switch holds either, or
+// where that cannot be read: what a change of the role whose outcome could not be known may have left there.
+void removeLeftAgent(Sql& apps, std::string_view login);
+
 // roleagent OPTION VALUE
 bool isAgentOption(std::string_view word);
 std::string updateRoleAgent(Sql& users, std::string_view login, const Words& words);

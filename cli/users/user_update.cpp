@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/crypto.h"
 #include "users/accounts.h"
 #include "users/modules.h"
@@ -90,8 +88,7 @@ void userTavroAppUpdate(std::string_view login, const Field& field, std::string_
 
 std::optional<std::string> extensionRefusal(Sql& users, std::string_view accountId, std::string_view login,
                                             std::string_view extension) {
-    const auto isAgentRole = [](std::string_view code) { return equalsIgnoreCase(code, agentRole); };
-    if (std::ranges::any_of(roleCodesOf(users, accountId), isAgentRole)) {
+    if (holdsAgentRole(users, accountId)) {
         return fmt::format("user already defined as ROLE_AGENT so Failed to update extension for user:{}\n", login);
     }
     // The account would take any text, but its copies only an integer.
@@ -104,6 +101,9 @@ std::string userUpdate(Sql& users, std::string_view login, const Words& words) {
         return "Err-invalid command";
     }
     const std::string value = field->word == "name" ? words.rest(4) : trim(words[4]);
+    // An agent's extension is its switch agent's contact, which only the agent role changes: the roles are read under
+    // the login's lock, which `roleagent` holds too, up to the write.
+    const LoginLock lock(users, login);
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return noSuchLoginId(login);

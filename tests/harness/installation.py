@@ -32,6 +32,20 @@ DATABASES = {
     "hss": (MysqlDatabase, ["hssdburl"]),
 }
 
+# What the program reads as the server's run (lost_commits.h's TransactionId) made to change on request, as a crash
+# recovery changes it, in one database of this installation and not on the shared server: its sessions find the
+# statistics' reset time in a view of their own, shifted by the test.
+_RECOVERIES = """
+    CREATE SCHEMA recoveries;
+    CREATE TABLE recoveries.shift (since interval);
+    INSERT INTO recoveries.shift VALUES ('0 s');
+    CREATE VIEW recoveries.pg_stat_archiver AS
+        SELECT coalesce(archiver.stats_reset, 'epoch') + shift.since AS stats_reset
+        FROM pg_catalog.pg_stat_archiver AS archiver, recoveries.shift;
+    DO $$ BEGIN
+        EXECUTE format('ALTER DATABASE %I SET search_path = recoveries, pg_catalog, "$user", public', current_database());
+    END $$"""
+
 _SANITIZER_REPORT = re.compile(r"\w+Sanitizer|runtime error:")
 
 
@@ -199,6 +213,14 @@ class Installation:
 
     def let_statement_go(self, kind):
         self._relays[kind].let_go()
+
+    def seen_recovering(self, kind):
+        """Makes the program see the database's server as started again after a crash from now on, as a crash
+        recovery resets its statistics. The first call takes effect from the program's next session."""
+        if self.sql(kind, "SELECT to_regclass('recoveries.shift') IS NULL") == [("t",)]:
+            self.sql(kind, _RECOVERIES)
+        else:
+            self.sql(kind, "UPDATE recoveries.shift SET since = since + interval '1 minute'")
 
     def database_up(self, kind):
         self._need_private_network()

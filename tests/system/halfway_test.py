@@ -175,6 +175,26 @@ class Halfway(unittest.TestCase):
         proxy = [words[1] for words in calls if words[0] == "kamctl" and words[2:3] == [number]]
         return row == "1", (self.installation.directory / f"{number}.xml").exists(), proxy[-1:] == ["add"]
 
+    def agent_of(self, login):
+        """Whether the login holds the agent role, the extension that its account and its switch agent name, and the
+        queues of its tiers."""
+        (roles, extension) = self.installation.sql(
+            "users",
+            f"""SELECT count(m_userrole.role), min(contactno) FROM m_user LEFT JOIN m_userrole ON m_user.id = m_userrole."user"
+                WHERE username = '{login}'""",
+        )[0]
+        contacts = self.installation.sql("apps", f"SELECT contact FROM agents WHERE name = '{login}'")
+        called = [re.search(r"/(\d+)(@|$)", contact or "") for (contact,) in contacts]
+        tiers = self.installation.sql("apps", f"SELECT queue FROM tiers WHERE agent = '{login}' ORDER BY queue")
+        return roles, ",".join(found[1] for found in called if found), extension, tiers
+
+    def agent_queues(self, login, *extensions):
+        """Takes the agent role away from the login, and binds each extension to a queue of its own."""
+        self.installation.sql("users", "DELETE FROM m_userrole")
+        self.installation.sql("apps", f"DELETE FROM agents WHERE name = '{login}'; DELETE FROM tiers WHERE agent = '{login}'")
+        for queue, extension in enumerate(extensions, 1):
+            self.installation.sql("main", f"UPDATE pbx.m_agentqueue SET agent = '{extension}' WHERE id = {queue}")
+
 
 class KilledHalfway(Halfway):
     def kill_at(self, line, held_call):
@@ -357,6 +377,9 @@ class TwoAtOnce(Halfway):
                 self.assertEqual(self.installation.sql("main", "SELECT count(*) FROM pbx.didmapping"), [("0",)])
 
 
+USERS_ROLES = "SELECT count(*) FROM m_userrole JOIN m_role ON m_role.id = role WHERE shortcode = 'ROLE_USERS'"
+
+
 class KindUnderTheLock(Halfway):
     """A command reads a number's kind only under the number's lock, and holds it until its transaction ends: commands
     queued at a number end as they would one after the other."""
@@ -399,6 +422,45 @@ class KindUnderTheLock(Halfway):
                 else:
                     self.installation.run(f"{kind} delete 2890")
                 self.assertIsNone(self.column("2890", "extension_type"))
+
+    def test_what_a_login_holds_is_read_under_its_lock_to_the_write_that_stands_on_it(self):
+        # The first is held at the write that its read of the account stands on, while the second comes.
+        agent = ("1", "2911", "2911", [("agentqueue1",)])
+        no_account = (("0", "0"), [("0",)])
+        cases = [
+            # held at,                      first,                              second,
+            #     replies,                                                                   stores,     holding
+            # An agent's extension is its switch agent's contact.
+            ("UPDATE m_user SET contactno", "update alice extension 2912", "update alice roleagent add 2911",
+             ("extension: 2912 updated successfully at user with login id: alice\n",
+              "user:alice updated role agent sucessfully\n"), lambda test: test.agent_of("alice"), agent),
+            ("INSERT INTO m_userrole",      "update alice role set role_users", "update alice role set role_users",
+             ("role: ROLE_USERS updated successfully for user with login-id: alice\n",
+              "user with login-id: alice and role: ROLE_USERS already exists\n"),
+             lambda test: test.installation.sql("users", USERS_ROLES), [("1",)]),
+            ("INSERT INTO m_user ",         "create bob",            "create bob",
+             ("user created successfully with login id: bob\n", "login id: bob already exists for the user\n"),
+             lambda test: test.installation.sql("apps", "SELECT count(*) FROM users.m_users WHERE loginid = 'bob'"),
+             [("1",)]),
+            # No role, and no agent of the switch, stays of an account that is gone.
+            ("DELETE FROM m_user WHERE",    "delete alice", "update alice roleagent add 2911",
+             ("user: alice deleted sucessfully\n", "user does not exists with login id: alice\n"),
+             lambda test: (test.installation.sql("users", "SELECT count(*), count(DISTINCT role) FROM m_userrole")[0],
+                           test.installation.sql("apps", "SELECT count(*) FROM agents")), no_account),
+        ]  # fmt: skip
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        self.agent_queues("alice", "2911")
+        for held, first, second, replies, stores, holding in cases:
+            with self.subTest(first, second=second):
+                self.installation.hold_statement("users", held)
+                writing = self.start(f"user {first}")
+                wait_until(lambda: self.installation.holds_statement("users") or writing.poll() is not None, held)
+                coming = self.start(f"user {second}")
+                self.waits_for_a_number(coming, databases=("users",))
+                self.installation.let_statement_go("users")
+                self.assertEqual((self.reply(writing), self.reply(coming)), tuple(reply + "\n" for reply in replies))
+                self.assertEqual(stores(self), holding)
 
     def test_a_phone_delete_takes_the_subtype_that_the_number_has_once_its_turn_comes(self):
         self.installation.run("extension create 2001 phone")
@@ -874,6 +936,46 @@ class LostCommit(Halfway):
                 self.assertEqual(removal in self.installation.calls(), landed)
                 self.installation.sql("users", "DELETE FROM m_userrole")
 
+    def test_an_agent_role_that_cannot_know_its_outcome_is_whole_or_absent_by_the_logins_next_command(self):
+        # The agent and its role are one. A change of the role whose late step finds the server started again since
+        # its commit, or meets it down, cannot know what its commit left: it answers its failure, and the switch's
+        # agent follows the role as it stands, there or at the login's next command of the role.
+        not_an_agent = "user: alice not defined as role agent\n"
+        absent = ("0", "", "2001", [])
+        cases = [
+            # first,                  landed, fault,       next,                    next reply,                                             holding
+            ("roleagent delete 2001", True,   "restarted", "roleagent delete 2001", not_an_agent,                                           absent),
+            ("roleagent delete 2001", True,   "down",      "roleagent delete 2001", not_an_agent,                                           absent),
+            ("roleagent delete 2001", True,   "down",      "role reset all",        "Failed user :alice  reset all role\n",             absent),
+            ("roleagent add 2001",    False,  "down",      "roleagent delete 2001", not_an_agent,                                           absent),
+            # No tier of the first's queue stays beside the second's.
+            ("roleagent add 2001",    False,  "down",      "roleagent add 2002",    "user:alice updated role agent sucessfully\n",      ("1", "2002", "2002", [("agentqueue2",)])),
+            # A guard: where the role stands, so does its agent.
+            ("roleagent add 2001",    True,   "restarted", "roleagent add 2002",    "ROLE_AGENT already defined for user with login id: alice\n",
+             ("1", "2001", "2001", [("agentqueue1",)])),
+        ]  # fmt: skip
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        self.installation.seen_recovering("users")
+        for first, landed, fault, then, then_reply, holding in cases:
+            with self.subTest(first, landed=landed, fault=fault, then=then):
+                self.agent_queues("alice", "2001", "2002")
+                if first.startswith("roleagent delete"):
+                    self.installation.run("user update alice roleagent add 2001")
+                line = f"user update alice {first}"
+
+                def at_the_commit():
+                    if fault == "restarted":
+                        self.installation.seen_recovering("users")
+
+                reply = self.lose_the_commit(line, landed, "users", "m_userrole", down=fault == "down",
+                                             meanwhile=at_the_commit)
+                if fault == "down":
+                    self.installation.database_up("users")
+                self.assertEqual(reply, "\n\n")
+                self.assertEqual(self.installation.run(f"user update alice {then}"), then_reply)
+                self.assertEqual(self.agent_of("alice"), holding)
+
     def test_an_agent_setting_waits_for_the_logins_lock(self):
         self.installation.set("defaultuserpassword", "First@123")
         self.installation.run("user create alice")
@@ -1153,6 +1255,17 @@ WINDOWS = {
                 "ROLE_AGENT already defined for user with login id: ragent6\n\n"), "the first, then the second",
                lambda test: test.agent_of("ragent6"), ("1", "2751", "2751", [("agentqueue1",)]),
                commit=("users", "m_userrole", "INSERT"), before=lambda test: test.agent_queues("ragent6", "2751", "2752")),
+        # A delete whose commit landed while an add and a setting wait for the login behind it: the add gives the role
+        # again, and the delete's late step leaves the switch's agent as the two made it.
+        Window("user update ragent6 roleagent delete 2751", LANDED, "", "user update ragent6 roleagent add 2752", QUEUED,
+               ("user:ragent6  role agent deleted sucessfully\n\n", "user:ragent6 updated role agent sucessfully\n\n",
+                "wraptime: 20 updated successfully at user: ragent6\n\n"), "the first, then the second, then the third",
+               lambda test: (test.agent_of("ragent6"),
+                             test.installation.sql("apps", "SELECT wrap_up_time FROM agents WHERE name = 'ragent6'")),
+               (("1", "2752", "2752", [("agentqueue2",)]), [("20",)]), commit=("users", "m_userrole", "DELETE"),
+               before=lambda test: (test.agent_queues("ragent6", "2751", "2752"),
+                                    test.installation.run("user update ragent6 roleagent add 2751")),
+               third="user update ragent6 roleagent wraptime 20"),
     ],
     "updates": [
         *(update(option, LANDED, *values) for option, values, _ in UPDATE_OPTIONS),
@@ -1211,8 +1324,11 @@ class SecondCommandInTheWindow(Halfway):
                 self.waits_for_a_number(second, databases)
                 third = self.start(window.third)
                 waiting = f"SELECT count(*) {WAITING_FOR_A_NUMBER}"
-                wait_until(lambda: third.poll() is not None or self.installation.sql("main", waiting) == [("2",)],
-                           "the third behind the second")
+
+                def waiting_behind():
+                    return sum(int(self.installation.sql(database, waiting)[0][0]) for database in set(databases))
+
+                wait_until(lambda: third.poll() is not None or waiting_behind() == 2, "the third behind the second")
 
         if window.fault == IDLE:
             self.installation.sql("main", IDLE_LIMIT.format("SET idle_in_transaction_session_timeout = ''1s''"))
@@ -1297,26 +1413,6 @@ class SecondCommandInTheWindow(Halfway):
         (agents,) = self.installation.sql("apps", f"SELECT count(*) FROM agents WHERE name = '{login}'")[0]
         calls = [found[1] for call in self.installation.calls() if (found := re.search(rf"agent (add|del) '{login}'", call))]
         return roles, agents, calls[-1] if calls else None
-
-    def agent_of(self, login):
-        """Whether the login holds the agent role, the extension that its account and its switch agent name, and the
-        queues of its tiers."""
-        (roles, extension) = self.installation.sql(
-            "users",
-            f"""SELECT count(m_userrole.role), min(contactno) FROM m_user LEFT JOIN m_userrole ON m_user.id = m_userrole."user"
-                WHERE username = '{login}'""",
-        )[0]
-        contacts = self.installation.sql("apps", f"SELECT contact FROM agents WHERE name = '{login}'")
-        called = [re.search(r"/(\d+)(@|$)", contact or "") for (contact,) in contacts]
-        tiers = self.installation.sql("apps", f"SELECT queue FROM tiers WHERE agent = '{login}' ORDER BY queue")
-        return roles, ",".join(found[1] for found in called if found), extension, tiers
-
-    def agent_queues(self, login, *extensions):
-        """Takes the agent role away from the login, and binds each extension to a queue of its own."""
-        self.installation.sql("users", "DELETE FROM m_userrole")
-        self.installation.sql("apps", f"DELETE FROM agents WHERE name = '{login}'; DELETE FROM tiers WHERE agent = '{login}'")
-        for queue, extension in enumerate(extensions, 1):
-            self.installation.sql("main", f"UPDATE pbx.m_agentqueue SET agent = '{extension}' WHERE id = {queue}")
 
     def unit_and_services(self, number):
         """The number's dnd codes in the main database, and what the remote unit was last told of dnd."""

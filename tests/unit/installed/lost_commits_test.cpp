@@ -71,6 +71,7 @@ TEST_F(Outcomes, OfAServerStartedAgainAreKnownOnlyWhereTheIdCannotBeAnotherWrite
                                      changed == &TransactionId::serverStart ? "restarted" : "recovered after a crash"));
             TransactionId beforeTheRestart = id;
             beforeTheRestart.*changed = std::to_string(std::stod(id.*changed) - 60);
+            EXPECT_EQ(knownOutcomeOf(again, beforeTheRestart), outcome);
             if (outcome) {
                 EXPECT_EQ(outcomeOf(again, beforeTheRestart), *outcome);
             } else {
