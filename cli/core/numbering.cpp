@@ -37,7 +37,7 @@ Sql& outsideAnyTransaction(Sql& db, std::string_view number) {
 // No command makes a number that no phone can dial, and such a number is refused before anything is done for it.
 std::string_view dialable(std::string_view number) {
     if (!canBeDialled(number)) {
-        throw std::invalid_argument(fmt::format("the number {} holds a character that no phone can dial", number));
+        throw std::invalid_argument(fmt::format("\"{}\" is no number that a phone can dial", number));
     }
     return number;
 }
