@@ -76,6 +76,10 @@ bool isStripPattern(std::string_view text) {
     return consistsOf(text, "+-0123456789");
 }
 
+bool canBeDialled(std::string_view number) {
+    return !number.empty() && std::ranges::all_of(number, [](unsigned char c) { return c > ' ' && c < 0x7f; });
+}
+
 bool consistsOf(std::string_view text, std::string_view characters) {
     return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }

@@ -20,6 +20,10 @@ bool isDouble(std::string_view text);
 bool isValidIP(std::string_view text);
 // What a gateway strips from a number: one or more of "+", "-" and the digits.
 bool isStripPattern(std::string_view text);
+// A number that a phone can dial: one or more visible ASCII characters, as the digits and the "*", "#" and "+" that a
+// number may be typed with. A blank, a control character and every character beyond ASCII, such as a fullwidth, an
+// Arabic-Indic or a superscript digit, are none of them.
+bool canBeDialled(std::string_view number);
 
 // True when the text is not empty and has no other characters than these.
 bool consistsOf(std::string_view text, std::string_view characters);

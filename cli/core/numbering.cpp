@@ -1,5 +1,6 @@
 #include "core/numbering.h"
 
+#include "core/checks.h"
 #include "core/failure.h"
 #include "core/options.h"
 #include "core/stopping.h"
@@ -33,6 +34,14 @@ Sql& outsideAnyTransaction(Sql& db, std::string_view number) {
     return db;
 }
 
+// No command makes a number that no phone can dial, and such a number is refused before anything is done for it.
+std::string_view dialable(std::string_view number) {
+    if (!canBeDialled(number)) {
+        throw std::invalid_argument(fmt::format("\"{}\" is no number that a phone can dial", number));
+    }
+    return number;
+}
+
 }  // namespace
 
 // The lock is asked of the server in the same statement, so that a lock that a rolled back savepoint or a lost session
@@ -59,7 +68,7 @@ NumberTransaction::NumberTransaction(Sql& db, std::string_view number)
 
 // The look-up is a statement of its own, so that it sees what the lock's last holder has committed.
 NumberClaim::NumberClaim(Sql& db, std::string_view number)
-    : NumberTransaction(db, number), inUseAs_(kindOf(db, number)) {}
+    : NumberTransaction(db, dialable(number)), inUseAs_(kindOf(db, number)) {}
 
 KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db), space_(space), key_(key) {
     if (RefusedStatements::current() != nullptr) {

@@ -21,7 +21,9 @@ public:
     NumberTransaction(Sql& db, std::string_view number);
 };
 
-// The same for a number that is being made: it looks the number up once the lock is held.
+// The same for a number that is being made: it looks the number up once the lock is held. Every command that makes a
+// number claims it first, so a number that no phone can dial (canBeDialled) is refused here, for every kind: this
+// throws std::invalid_argument before it begins.
 class NumberClaim : public NumberTransaction {
 public:
     NumberClaim(Sql& db, std::string_view number);

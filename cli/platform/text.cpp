@@ -21,6 +21,42 @@ bool isBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
+struct Character {
+    char32_t code;
+    std::size_t length;
+};
+
+// The character that a well-formed UTF-8 sequence at the start of the text encodes (RFC 3629): none for a byte that
+// begins no such sequence, such as a lone continuation byte, an overlong form or a surrogate.
+std::optional<Character> leadingCharacter(std::string_view text) {
+    const unsigned char lead = text.front();
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                              : 0;
+    if (length == 0 || text.size() < length) {
+        return std::nullopt;
+    }
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t at = 1; at < length; ++at) {
+        const unsigned char next = text[at];
+        if ((next & 0xc0) != 0x80) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (next & 0x3f);
+    }
+    constexpr char32_t shortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortestOfLength[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
+        return std::nullopt;
+    }
+    return Character{code, length};
+}
+
+// The C1 controls, and the line and paragraph separators, which end a line for some readers.
+bool isControlBeyondAscii(char32_t code) {
+    return (code >= 0x80 && code <= 0x9f) || code == 0x2028 || code == 0x2029;
+}
+
 template <typename Integer>
 std::optional<Integer> parse(std::string_view text) {
     if (text.starts_with('+') && !text.starts_with("+-")) {
@@ -73,15 +109,31 @@ bool hasControlCharacter(std::string_view text) {
 std::string escapeControlCharacters(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const unsigned char c : text) {
-        if ((c >= ' ' && c != 0x7f) || c == '\t') {
-            escaped += static_cast<char>(c);
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\r') {
-            escaped += "\\r";
+    while (!text.empty()) {
+        const unsigned char c = text.front();
+        if (c < 0x80) {
+            if ((c >= ' ' && c != 0x7f) || c == '\t') {
+                escaped += static_cast<char>(c);
+            } else if (c == '\n') {
+                escaped += "\\n";
+            } else if (c == '\r') {
+                escaped += "\\r";
+            } else {
+                escaped += fmt::format("\\x{:02x}", c);
+            }
+            text.remove_prefix(1);
+        } else if (const auto character = leadingCharacter(text)) {
+            if (isControlBeyondAscii(character->code)) {
+                escaped += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(character->code));
+            } else {
+                escaped.append(text.substr(0, character->length));
+            }
+            text.remove_prefix(character->length);
         } else {
-            escaped += fmt::format("\\x{:02x}", c);
+            // A byte that is no part of a character: a terminal that reads bytes takes one of 0x80 to 0x9F as a C1
+            // control.
+            escaped += c <= 0x9f ? fmt::format("\\x{:02x}", c) : std::string(1, static_cast<char>(c));
+            text.remove_prefix(1);
         }
     }
     return escaped;

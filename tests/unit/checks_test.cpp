@@ -21,6 +21,20 @@ TEST(Checks, WholeNumbers) {
                    {"", "+", "+-5", "9223372036854775808", " 1", "1 ", "1.0", "0x10"});
 }
 
+// The digits of other scripts look like ours and are none of them: fullwidth, Arabic-Indic, superscript, mixed.
+const Texts otherDigits = {"８８０１", "8٨02", "¹⁰⁰³", "100４", "1٠"};
+
+TEST(Checks, OnlyAsciiDigitsAreDigits) {
+    expectVerdicts(isNumeric, {}, otherDigits);
+    expectVerdicts(isStripPattern, {}, otherDigits);
+}
+
+TEST(Checks, DialableNumbers) {
+    expectVerdicts(canBeDialled, {"1001", "0100", "*71001", "#12", "+4930", "1000-", "../x", "sip.trunk_1"},
+                   otherDigits);
+    expectVerdicts(canBeDialled, {}, {"", "10 01", "10\t01", "1001\n", "\x1b[2J", "10\x7f", "10\xc2\x9b", "\xff"});
+}
+
 TEST(Checks, FloatingPointNumbers) {
     expectVerdicts(isDouble, {"2", " 2.5 ", "1e3", "1E-3", "-.5", "5.", "2f", "2.5D", "NaN", "-Infinity", "0x1.8p1"},
                    {"", ".", "1,5", "abc", "f", "1e", "e3", "1.2.3", "1e2.5", "--1", "nan", "inf", "0x1f", "1 2"});

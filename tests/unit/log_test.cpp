@@ -131,8 +131,12 @@ TEST_F(Log, FollowsLevelsAndLayoutAndKeepsEveryByte) {
 // A name from the database, say, cannot forge a line of its own, nor steer a terminal that shows the log.
 TEST_F(Log, AValueCannotStartALine) {
     configure("FileAppender");
-    log.warn("name {}", "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept");
-    EXPECT_EQ(readFile(logFile), "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\n\tkept\n");
+    log.warn("name {}",
+             "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept \xc2\x9b"
+             "2J\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\x9b é");
+    EXPECT_EQ(
+        readFile(logFile),
+        "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\n\tkept \\u009b2J\\u0085\\u2028\\u2029\\x9b é\n");
 }
 
 TEST_F(Log, MakesTheDirectory) {
