@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <list>
 
 #include "conference/modules.h"
 #include "core/kit.h"
@@ -68,6 +69,35 @@ std::optional<NewGroup> newGroup(const Words& words) {
     return NewGroup{(*operands)[2], (*operands)[3], operands->size() > 4 ? (*operands)[4] : ""};
 }
 
+// The key of the lock of every group, which no group can have as its code.
+constexpr std::string_view everyGroupsKey = "all";
+
+// The locks of the groups that a delete sweeps, held from its check that they exist until they are gone, so that no
+// number joins one meanwhile: the delete of every group holds the lock of every group too, before theirs. They are the
+// connection's, and a sweep that lost its connection lost them with it: they are then taken again on the new one.
+class GroupLocks {
+public:
+    void take(Sql& db, const std::optional<std::string>& code) {
+        held_.clear();
+        on_ = &db;
+        if (code) {
+            held_.emplace_back(db, *code);
+            return;
+        }
+        held_.emplace_back(db, everyGroupsKey);
+        for (const std::string& each : db.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
+            held_.emplace_back(db, each);
+        }
+    }
+
+    // Whether the sweep went on on a new connection, which holds none of them.
+    bool lostFor(Removal& removal) const { return on_->isLost() && &removal.db() != on_; }
+
+private:
+    std::list<GroupLock> held_;
+    Sql* on_ = nullptr;
+};
+
 std::string noSuchGroup(std::string_view code) {
     return fmt::format("Membergroup code -> {} does not exists", code);
 }
@@ -77,6 +107,8 @@ std::string memberGroupCreate(Sql& db, std::string_view code, std::string_view n
     if (isAll(code)) {
         return notCreated;
     }
+    // No group is made while every group is deleted, whose numbers could then join one that the delete takes.
+    const GroupLock everyGroup(db, everyGroupsKey);
     if (memberGroups.has(db, code)) {
         return fmt::format("Membergroup code-> {} already exists", code);
     }
@@ -99,14 +131,23 @@ std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words)
     return fmt::format("{} -> {} updated successfully", option.word, value);
 }
 
-// Removes the members of the groups that the condition takes; true when every one is gone.
-bool removeMembers(Removal& removal, SqlText condition, const std::optional<std::string>& code,
+// Removes the members of the groups that the condition takes, under the groups' locks; true when every one is gone.
+bool removeMembers(Removal& removal, GroupLocks& locks, SqlText condition, const std::optional<std::string>& code,
                    std::string_view failureLog, std::string_view codeAsTyped) {
-    const SweepOutcome outcome =
-        sweepNumbers(removal, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
-                               .parameter = code,
-                               .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
-                               .recordsLog = failureLog});
+    const Sweep sweep{.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
+                      .parameter = code,
+                      .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
+                      .recordsLog = failureLog};
+    SweepOutcome outcome = sweepNumbers(removal, sweep);
+    // Numbers may have joined while the locks were let go with a lost connection: they are swept too.
+    while (outcome.isWhole() && locks.lostFor(removal)) {
+        locks.take(removal.db(), code);
+        const SweepOutcome again = sweepNumbers(removal, sweep);
+        outcome = {.removed = outcome.removed + again.removed,
+                   .allFiles = again.allFiles,
+                   .allRecords = again.allRecords,
+                   .finished = again.finished};
+    }
     if (outcome.removed > 0) {
         objlog.debug("Extensions having groupcode -> {} deleted successfully", codeAsTyped);
     } else if (code) {
@@ -117,11 +158,13 @@ bool removeMembers(Removal& removal, SqlText condition, const std::optional<std:
 
 // The groups go last, once all their members are gone: the command run again after a kill finds the rest.
 std::string memberGroupDelete(Sql& db, const std::string& code) {
+    Removal removal(db);
+    GroupLocks locks;
+    locks.take(db, code);
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
-    Removal removal(db);
-    if (!removeMembers(removal, "= $1", code, deleteFailed, code)) {
+    if (!removeMembers(removal, locks, "= $1", code, deleteFailed, code)) {
         return "";
     }
     // Another delete of the group may have come first.
@@ -133,7 +176,9 @@ std::string memberGroupDelete(Sql& db, const std::string& code) {
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
     Removal removal(db);
-    if (!removeMembers(removal, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
+    GroupLocks locks;
+    locks.take(db, std::nullopt);
+    if (!removeMembers(removal, locks, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
                        wordAsTyped)) {
         return "\n";
     }

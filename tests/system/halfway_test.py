@@ -440,6 +440,53 @@ class KindUnderTheLock(Halfway):
         )
 
 
+class ReadsUnderTheLock(Halfway):
+    """Every read that a write stands on (a member list, a group, the members of a queue) is made under the lock of what
+    it reads, held to the write: a command that comes between the read and the write waits, and the two end as one
+    after the other."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def test_a_command_between_a_read_and_the_write_that_stands_on_it_waits(self):
+        group_of = "SELECT extension, coalesce(groupcode, '') FROM pbx.extensions WHERE extension LIKE '297%' ORDER BY 1"
+        for setup, first, held, second, replies, database, query, rows in [
+            # A member list of a number that is not there yet, which another command makes meanwhile.
+            ([], "groupconference update 2981 addmember 5", ("main", "UPDATE pbx.extensions SET data"),
+             "groupconference create 2981 member 7",
+             ["Issue at groupconference update for ext: 2981 check if extension exists as gconf or not",
+              "groupconference : 2981 created successfully with members : 7"],
+             "main", "SELECT data FROM pbx.extensions WHERE extension = '2981'", [("7",)]),
+            # A group whose numbers are swept, which a number joins meanwhile.
+            (["membergroup create 10 Yard", "extension create 2971-2972 phone", "extension update 2971 groupcode 10"],
+             "membergroup delete 10", ("main", "DELETE FROM pbx.m_groupmaster"), "extension update 2972 groupcode 10",
+             ["Membergroup code -> 10 deleted successfully", "Groupcode: 10 does not exists"],
+             "main", group_of, [("2972", "")]),
+            (["membergroup create 11 Dock", "extension create 2973-2974 phone", "extension update 2973 groupcode 11"],
+             "membergroup delete all", ("main", "TRUNCATE"), "extension update 2974 groupcode 11",
+             ["Member Group : All members deleted successfully", "Groupcode: 11 does not exists"],
+             "main", group_of, [("2972", ""), ("2974", "")]),
+            # The members of a queue: an agent that goes with its last queue, which another queue takes meanwhile.
+            (["switchacd create 2800-2801", "switchacd update 2800 queue q1", "switchacd update 2801 queue q2",
+              "switchacd update 2800 member add 2001"],
+             "switchacd update 2800 member delete 2001", ("apps", "COMMIT"), "switchacd update 2801 member add 2001",
+             ["Sucessfully delete member: 2001 in Acd: 2800", "Sucessfully add member: 2001 in Acd: 2801"],
+             "apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name", [("2001", "q2")]),
+        ]:
+            with self.subTest(first):
+                for line in setup:
+                    self.installation.run(line)
+                self.installation.hold_statement(*held)
+                reading = self.start(first)
+                wait_until(lambda: reading.poll() is not None or self.installation.holds_statement(held[0]), first)
+                writing = self.start(second)
+                self.waits_for_a_number(writing)
+                self.installation.let_statement_go(held[0])
+                self.assertEqual([self.reply(process).rstrip("\n") for process in (reading, writing)], replies)
+                self.assertEqual(self.installation.sql(database, query), rows)
+
+
 class LostCommitOfADelete(Halfway):
     """The proxy holds a delete's call past the time that the server lets a transaction idle, so that the server ends
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
