@@ -73,29 +73,25 @@ std::optional<NewGroup> newGroup(const Words& words) {
 constexpr std::string_view everyGroupsKey = "all";
 
 // The locks of the groups that a delete sweeps, held from its check that they exist until they are gone, so that no
-// number joins one meanwhile: the delete of every group holds the lock of every group too, before theirs. They are the
-// connection's, and a sweep that lost its connection lost them with it: they are then taken again on the new one.
+// number joins one meanwhile: the delete of every group holds the lock of every group too, before theirs. They are
+// held on a connection of their own, which no commit uses, so that they outlive a number's commit whose connection is
+// lost, and the late step that follows it.
 class GroupLocks {
 public:
-    void take(Sql& db, const std::optional<std::string>& code) {
-        held_.clear();
-        on_ = &db;
+    explicit GroupLocks(const std::optional<std::string>& code) {
         if (code) {
-            held_.emplace_back(db, *code);
+            held_.emplace_back(holder_, *code);
             return;
         }
-        held_.emplace_back(db, everyGroupsKey);
-        for (const std::string& each : db.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
-            held_.emplace_back(db, each);
+        held_.emplace_back(holder_, everyGroupsKey);
+        for (const std::string& each : holder_.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
+            held_.emplace_back(holder_, each);
         }
     }
 
-    // Whether the sweep went on on a new connection, which holds none of them.
-    bool lostFor(Removal& removal) const { return on_->isLost() && &removal.db() != on_; }
-
 private:
+    Sql holder_ = appConfig::getInstance().getDbConnection();
     std::list<GroupLock> held_;
-    Sql* on_ = nullptr;
 };
 
 std::string noSuchGroup(std::string_view code) {
@@ -131,23 +127,14 @@ std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words)
     return fmt::format("{} -> {} updated successfully", option.word, value);
 }
 
-// Removes the members of the groups that the condition takes, under the groups' locks; true when every one is gone.
-bool removeMembers(Removal& removal, GroupLocks& locks, SqlText condition, const std::optional<std::string>& code,
+// Removes the members of the groups that the condition takes; true when every one is gone.
+bool removeMembers(Removal& removal, SqlText condition, const std::optional<std::string>& code,
                    std::string_view failureLog, std::string_view codeAsTyped) {
-    const Sweep sweep{.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
-                      .parameter = code,
-                      .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
-                      .recordsLog = failureLog};
-    SweepOutcome outcome = sweepNumbers(removal, sweep);
-    // Numbers may have joined while the locks were let go with a lost connection: they are swept too.
-    while (outcome.isWhole() && locks.lostFor(removal)) {
-        locks.take(removal.db(), code);
-        const SweepOutcome again = sweepNumbers(removal, sweep);
-        outcome = {.removed = outcome.removed + again.removed,
-                   .allFiles = again.allFiles,
-                   .allRecords = again.allRecords,
-                   .finished = again.finished};
-    }
+    const SweepOutcome outcome =
+        sweepNumbers(removal, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
+                               .parameter = code,
+                               .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
+                               .recordsLog = failureLog});
     if (outcome.removed > 0) {
         objlog.debug("Extensions having groupcode -> {} deleted successfully", codeAsTyped);
     } else if (code) {
@@ -158,13 +145,12 @@ bool removeMembers(Removal& removal, GroupLocks& locks, SqlText condition, const
 
 // The groups go last, once all their members are gone: the command run again after a kill finds the rest.
 std::string memberGroupDelete(Sql& db, const std::string& code) {
-    Removal removal(db);
-    GroupLocks locks;
-    locks.take(db, code);
+    const GroupLocks locks(code);
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
-    if (!removeMembers(removal, locks, "= $1", code, deleteFailed, code)) {
+    Removal removal(db);
+    if (!removeMembers(removal, "= $1", code, deleteFailed, code)) {
         return "";
     }
     // Another delete of the group may have come first.
@@ -175,10 +161,9 @@ std::string memberGroupDelete(Sql& db, const std::string& code) {
 }
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
+    const GroupLocks locks(std::nullopt);
     Removal removal(db);
-    GroupLocks locks;
-    locks.take(db, std::nullopt);
-    if (!removeMembers(removal, locks, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
+    if (!removeMembers(removal, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
                        wordAsTyped)) {
         return "\n";
     }

@@ -473,6 +473,13 @@ class ReadsUnderTheLock(Halfway):
              "switchacd update 2800 member delete 2001", ("apps", "COMMIT"), "switchacd update 2801 member add 2001",
              ["Sucessfully delete member: 2001 in Acd: 2800", "Sucessfully add member: 2001 in Acd: 2801"],
              "apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name", [("2001", "q2")]),
+            # An agent's tiers, written from its row, which its delete takes meanwhile.
+            (["acd2agent create 1001 2001 Waiting Logged Out"],
+             "acd2agent update 1001 add tiers sales 9 9", ("main", "INSERT INTO callcenter.tavrotiers"),
+             "acd2agent delete 1001",
+             ["acd2agent tier updated for loginid: 1001", "acd2agent with loginid: 1001 deleted"],
+             "main", "SELECT (SELECT count(*) FROM callcenter.tavrotiers), (SELECT count(*) FROM callcenter.tiers)",
+             [("0", "0")]),
         ]:
             with self.subTest(first):
                 for line in setup:
@@ -481,7 +488,8 @@ class ReadsUnderTheLock(Halfway):
                 reading = self.start(first)
                 wait_until(lambda: reading.poll() is not None or self.installation.holds_statement(held[0]), first)
                 writing = self.start(second)
-                self.waits_for_a_number(writing)
+                waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
+                wait_until(lambda: writing.poll() is not None or self.installation.sql("main", waiting) != [("0",)], second)
                 self.installation.let_statement_go(held[0])
                 self.assertEqual([self.reply(process).rstrip("\n") for process in (reading, writing)], replies)
                 self.assertEqual(self.installation.sql(database, query), rows)
@@ -1111,11 +1119,12 @@ WINDOWS = {
                       lambda test: (test.made_as("2745"), test.column("2745", "side")), (VOLTE, "1"),
                       "extension create 2745 phone", "2745",
                       "extension update 2745 playerside 1", "playerside= 1 updated successfully\n\n"),
+        # The group's lock outlives the lost commit: the third finds the group gone.
         landed_delete("membergroup delete QW0", "Membergroup code -> QW0 deleted successfully\n",
                       "extension create 2746 phone", "2746 phone created\n\n",
-                      lambda test: (test.made_as("2746"), test.column("2746", "groupcode")), (VOLTE, "QW0"),
+                      lambda test: (test.made_as("2746"), test.column("2746", "groupcode")), (VOLTE, None),
                       "extension create 2746 phone", "2746",
-                      "extension update 2746 groupcode QW0", "Groupcode: QW0 updated successfully at extension: 2746\n\n"),
+                      "extension update 2746 groupcode QW0", "Groupcode: QW0 does not exists\n\n"),
         landed_delete("pbxacd delete 2747", "pbxacd = 2747 deleted\n\n", "pbxacd create 2747", "pbxacd = 2747 created\n\n",
                       made_as("2747"), PBXACD, "pbxacd create 2747", "2747"),
     ],
