@@ -166,6 +166,9 @@ std::string acd::update(const Words& words) {
     if (words.is(3, "nightmode") && words.is(4, "transfer") && words.size() < 6) {
         return "transfer number must be required\n";
     }
+    if (words.is(3, "did") && !isDidWord(words[4])) {
+        return emptyDidRefusal;
+    }
     return changeEach(numbers, {.log = "Exception at update Error:"},
                       [&](Sql& db, const std::string& number) { return setting->worker(db, number, words); });
 }

@@ -143,8 +143,12 @@ bool removePlainTier(Sql& db, std::string_view id, std::string_view acd) {
     return db.execute("DELETE FROM callcenter.tiers WHERE queue = $1 AND agent = $2", acd, id) > 0;
 }
 
+// The agent's row stays locked from before the read of its contact to the commit: its delete, which takes its tiers,
+// and a change of its contact come wholly before or after, and no tier is left to an agent that is gone.
 std::string acd2agentUpdateTavrotiers(Sql& db, std::string_view id, std::string_view acd, std::string_view typedLevel,
                                       std::string_view typedPosition) {
+    Transaction transaction(db);
+    db.execute("SELECT FROM callcenter.agents WHERE name = $1 FOR SHARE", id);
     const auto contact =
         db.value("SELECT contact FROM callcenter.tavrotiers WHERE queue = $1 AND agent = $2", valetQueue(id), id);
     if (!contact) {
@@ -153,7 +157,6 @@ std::string acd2agentUpdateTavrotiers(Sql& db, std::string_view id, std::string_
     }
     const int level = toInt(typedLevel);
     const int position = toInt(typedPosition);
-    Transaction transaction(db);
     removeTypedTiers(db, id, acd);
     for (const CallType& type : callTypes) {
         db.execute(

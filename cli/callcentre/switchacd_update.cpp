@@ -145,7 +145,10 @@ std::string deleteMember(Sql& apps, const Member& member) {
     return fmt::format("Sucessfully delete {}\n", member.title);
 }
 
+// Under the member's lock, as every change of its agent: a delete that takes the agent with its last queue and an add
+// that finds the agent there come one after the other.
 std::string updateAcdMember(Sql& db, Sql& apps, std::string_view number, const std::string& name, bool adding) {
+    const NumberLock agent(db, name);
     const auto queue = switchAcds.get(db, number, "data");
     if (!queue) {
         return fmt::format("Error- switchacd {} not available\n", number);
@@ -157,11 +160,14 @@ std::string updateAcdMember(Sql& db, Sql& apps, std::string_view number, const s
     return adding ? addMember(db, apps, member) : deleteMember(apps, member);
 }
 
+// The acd's queue and its members are read under the acd's lock, taken before its members' and held until the last is
+// done, so that two changes of the same members come one after the other.
 std::string updateMemberState(Sql& db, Sql& apps, std::string_view number, const Words& words) {
     const Numbers members(words[5], {.widest = widestLaterRange});
     if (members.isMalformed()) {
         return "error- number range should be numbric\n";
     }
+    const NumberLock acd(db, number);
     return members.each([&](const std::string& name) {
         return attemptSql({.log = tierLog},
                           [&] { return updateAcdMember(db, apps, number, name, words.is(4, "add")); });
@@ -188,6 +194,9 @@ std::string switchacd::update(const Words& words) {
     }
     // A number of any kind can be given a DID this way.
     if (words.is(3, "did")) {
+        if (!isDidWord(words[4])) {
+            return emptyDidRefusal;
+        }
         return changeEach(numbers, failure, [&](Sql& db, const std::string& number) {
             return attempt(didFailure(number, words[4]),
                            [&] { return giveDid(db, number, words[4]).value_or(notAvailable(number)); });

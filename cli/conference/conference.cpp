@@ -109,7 +109,8 @@ struct Setting {
 
 constexpr Setting settings[] = {
     {"pwd", updateConferencePin, "updateConference", "-Err updateConference: {0}\n"},
-    {"did", updateConferencedid, "updateConferencedid", "failed : create {0} did {1}\n"},
+    {"did", updateConferencedid, "updateConferencedid", "failed : create {0} did {1}\n",
+     Check{isDidWord, emptyDidRefusal}},
     {"videoconf", updateConferenceVideoConf, "updateConferenceVideoConf", "\n",
      Check{isOnOrOff, "invalid command use conference update 'conf-num' videoconf 'on/off'"}},
     {"conferencemode", updateConferenceMode, "updateConference", "\n",

@@ -57,9 +57,10 @@ std::string notUpdated(std::string_view number) {
     return fmt::format("Issue at groupconference update for ext: {} check if extension exists as gconf or not", number);
 }
 
-// The row stays locked, so that two commands at once do not undo each other's members.
-std::string lockedMemberList(Sql& db, std::string_view number) {
-    return db.value("SELECT data FROM pbx.extensions WHERE extension = $1 FOR UPDATE", number).value_or("");
+// Read in the number's transaction, which holds its lock from before the read to the commit: a create of the number
+// or another change of its members comes wholly before or after, and none of their members is lost.
+std::string memberList(Sql& db, std::string_view number) {
+    return groupConferences.get(db, number, "data").value_or("");
 }
 
 std::string passedOver(const Members& members, std::string_view reason) {
@@ -67,8 +68,8 @@ std::string passedOver(const Members& members, std::string_view reason) {
 }
 
 std::string addMembers(Sql& db, std::string_view number, const Members& given) {
-    Transaction transaction(db);
-    const std::string stored = lockedMemberList(db, number);
+    NumberTransaction transaction(db, number);
+    const std::string stored = memberList(db, number);
     const Members members = split(stored, ',');
     Members added;
     Members present;
@@ -87,8 +88,8 @@ std::string addMembers(Sql& db, std::string_view number, const Members& given) {
 }
 
 std::string deleteMembers(Sql& db, std::string_view number, const Members& given) {
-    Transaction transaction(db);
-    Members members = split(lockedMemberList(db, number), ',');
+    NumberTransaction transaction(db, number);
+    Members members = split(memberList(db, number), ',');
     Members removed;
     Members absent;
     for (const std::string& member : given) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <list>
 
 #include "conference/modules.h"
 #include "core/kit.h"
@@ -68,6 +69,31 @@ std::optional<NewGroup> newGroup(const Words& words) {
     return NewGroup{(*operands)[2], (*operands)[3], operands->size() > 4 ? (*operands)[4] : ""};
 }
 
+// The key of the lock of every group, which no group can have as its code.
+constexpr std::string_view everyGroupsKey = "all";
+
+// The locks of the groups that a delete sweeps, held from its check that they exist until they are gone, so that no
+// number joins one meanwhile: the delete of every group holds the lock of every group too, before theirs. They are
+// held on a connection of their own, which no commit uses, so that they outlive a number's commit whose connection is
+// lost, and the late step that follows it.
+class GroupLocks {
+public:
+    explicit GroupLocks(const std::optional<std::string>& code) {
+        if (code) {
+            held_.emplace_back(holder_, *code);
+            return;
+        }
+        held_.emplace_back(holder_, everyGroupsKey);
+        for (const std::string& each : holder_.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
+            held_.emplace_back(holder_, each);
+        }
+    }
+
+private:
+    Sql holder_ = appConfig::getInstance().getDbConnection();
+    std::list<GroupLock> held_;
+};
+
 std::string noSuchGroup(std::string_view code) {
     return fmt::format("Membergroup code -> {} does not exists", code);
 }
@@ -77,6 +103,8 @@ std::string memberGroupCreate(Sql& db, std::string_view code, std::string_view n
     if (isAll(code)) {
         return notCreated;
     }
+    // No group is made while every group is deleted, whose numbers could then join one that the delete takes.
+    const GroupLock everyGroup(db, everyGroupsKey);
     if (memberGroups.has(db, code)) {
         return fmt::format("Membergroup code-> {} already exists", code);
     }
@@ -117,6 +145,7 @@ bool removeMembers(Removal& removal, SqlText condition, const std::optional<std:
 
 // The groups go last, once all their members are gone: the command run again after a kill finds the rest.
 std::string memberGroupDelete(Sql& db, const std::string& code) {
+    const GroupLocks locks(code);
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
@@ -132,6 +161,7 @@ std::string memberGroupDelete(Sql& db, const std::string& code) {
 }
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
+    const GroupLocks locks(std::nullopt);
     Removal removal(db);
     if (!removeMembers(removal, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
                        wordAsTyped)) {

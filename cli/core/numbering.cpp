@@ -128,9 +128,12 @@ bool storeDid(Sql& db, std::string_view number, std::string_view did) {
 
 std::string giveDidUnlessHeld(Sql& db, std::string_view did, const std::function<std::string()>& give,
                               std::string_view mayHoldIt) {
+    // Also for a line that was queued before the word was refused there.
+    if (!isDidWord(did)) {
+        return emptyDidRefusal;
+    }
     const DidLock lock(db, did);
-    // The empty text is no DID: the routing rows of numbers that have none, or whose DID was reset, hold it.
-    if (const std::string holder = did.empty() ? "" : getdidnumber(db, did); !holder.empty() && holder != mayHoldIt) {
+    if (const std::string holder = getdidnumber(db, did); !holder.empty() && holder != mayHoldIt) {
         return fmt::format("Did Number {} Already Define with {} extension.\n", did, holder);
     }
     return give();

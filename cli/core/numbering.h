@@ -72,6 +72,14 @@ public:
     LoginLock(Sql& users, std::string_view login) : KeyLock(users, "m_user", login) {}
 };
 
+// The lock of a member group of pbx.m_groupmaster, from the check that the group exists to the write that stands on it:
+// a number that joins the group, the group's delete that sweeps its numbers, and its create. Taken before the lock of
+// any number, never after, so that a sweep and a number that joins cannot wait for each other.
+class GroupLock : public KeyLock {
+public:
+    GroupLock(Sql& db, std::string_view code) : KeyLock(db, "pbx.m_groupmaster", code) {}
+};
+
 // The lock of a DID value, from the check that no number holds it to the write that gives it to one. Taken after the
 // number's lock, never before, so that two writers cannot wait for each other.
 class DidLock : public KeyLock {
@@ -93,9 +101,18 @@ void resetRoutingRow(Sql& db, std::string_view number);
 // was written.
 bool storeDid(Sql& db, std::string_view number, std::string_view did);
 
+// The refusal of a DID word that is empty, as two blanks in a row leave one: the empty text is no DID, which the
+// routing rows of numbers without one hold, so the number keeps its own. What `extension update` answers for it.
+inline constexpr char emptyDidRefusal[] = "error didnumber should be numeric";
+
+// Whether the typed word can be a DID or `reset`: any but the empty one.
+inline bool isDidWord(std::string_view typed) {
+    return !typed.empty();
+}
+
 // Runs `give`, the write that gives a number the DID, unless a number holds the DID already: then nothing is written,
-// and the answer is the refusal that names the holder, with a line feed. No number holds the empty text, which is no
-// DID. The one given it counts too, except for a
+// and the answer is the refusal that names the holder, with a line feed. The empty text is refused, as
+// emptyDidRefusal, for it is no DID. The one given it counts too, except for a
 // writer that names it as `mayHoldIt`, for which its own DID given again is no refusal. The caller holds the number's
 // lock from its check that the number exists; the DID's is taken here, after it, and held to the write, so that no
 // other writer gives the DID between this check and the write.

@@ -8,6 +8,7 @@ namespace trelvon::tables {
 inline constexpr KeyedTable extensions{"pbx.extensions", "extension"};
 inline constexpr KeyedTable routingRows{"pbx.didmapping", "ext_number"};
 inline constexpr KeyedTable serviceCodes{"pbx.extensions_services", "extension"};
+inline constexpr KeyedTable attendantSettings{"pbx.autoattendent", "extension"};
 
 inline constexpr KeyedTable companies{"billing.m_company", "code"};
 inline constexpr KeyedTable departments{"billing.m_department", "code"};

@@ -132,6 +132,9 @@ std::string accesscode::update(const Words& words) {
         return "error-accesscode command use: accesscode update 'number' gwcode/did 'gateway-code/(did-number/reset)'";
     }
     if (words.is(3, "did")) {
+        if (!isDidWord(words[4])) {
+            return emptyDidRefusal;
+        }
         const Failure failure{.log = "Exception at trunk accesscode did Error:",
                               .reply = "-Err update trunk accesscode did:" + words[2]};
         return change(failure, [&](Sql& db) { return axescodedid(db, words[2], words[4]); });

@@ -137,6 +137,9 @@ std::string code::update(const Words& words) {
     if (words.size() < 5 || !words.is(3, "vmacs")) {
         return fmt::format("invalid command use: code update 'code-number' vmacs 'did-number'\n {}", promptForm);
     }
+    if (!isDidWord(words[4])) {
+        return emptyDidRefusal;
+    }
     return change(failure, [&](Sql& db) { return updateCodeDID(db, words[2], words[3], words[4]); });
 }
 

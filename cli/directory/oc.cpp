@@ -180,7 +180,8 @@ std::string operatorStatusUpdate(Sql& apps, const Words& words) {
     return fmt::format("opeartor status: {} updated successfully at operator: {}\n", value, name);
 }
 
-// The tenant is the landing number's, and so that of every operator who shares it.
+// The tenant is the landing number's, and so that of every operator who shares it. It is written only while the stored
+// number is still an ocgroup, under its lock: one deleted and made again of another kind since keeps its tenant.
 std::string operatorUpdateTenant(Sql& db, Sql& apps, std::string_view name, std::string_view tenant) {
     const auto landing = operators.get(apps, name, "landingextension");
     if (!landing) {
@@ -190,7 +191,8 @@ std::string operatorUpdateTenant(Sql& db, Sql& apps, std::string_view name, std:
     if (!id) {
         return fmt::format("tenant code: {} does not exists\n", tenant);
     }
-    if (!tables::extensions.set(db, *landing, "column11", *id)) {
+    const NumberLock lock(db, *landing);
+    if (!landingNumbers.set(db, *landing, "column11", *id)) {
         return "Error at tenant code update at operator\n";
     }
     return fmt::format("tenant code: {} updated successfully at operator: {}\n", tenant, name);

@@ -24,6 +24,8 @@ struct Belongings {
     // An IMS subscriber, which `kval` writes for a number of any kind: told by each number's row (hasImsKeys), where
     // a kind says nothing of it. A volte or vonr phone has one by its subtype.
     bool imsSubscriber = false;
+    // The settings row of an auto attendant, which a sweep takes with the number as its own delete does.
+    bool attendantSettings = false;
 };
 
 struct Kind {

@@ -41,6 +41,9 @@ void removeRecordsOn(Sql& db, std::string_view number, const Belongings& owns) {
     if (owns.services) {
         tables::serviceCodes.remove(db, number);
     }
+    if (owns.attendantSettings) {
+        tables::attendantSettings.remove(db, number);
+    }
 }
 
 // Whether any of the subscriber's tables holds the number: a delete that the IMS database cut off halfway can leave any
@@ -309,6 +312,7 @@ bool removeSweptNumber(Removal& removal, const Sweep& sweep, const std::string& 
     Belongings owns = kind ? kind->owns : Belongings{};
     owns.services = true;
     owns.imsSubscriber = hasImsKeys(deleted.front());
+    owns.attendantSettings = deleted.front().text("extension_type") == "autoattendant";
     const auto removed = [&](const std::function<void()>& work) {
         try {
             work();

@@ -70,6 +70,9 @@ std::string changeNumber(Update& update, const UpdatePlan& plan, const std::stri
 
 std::string carryOut(Sql& db, const Words& words, const UpdatePlan& plan) {
     Update update(db, words);
+    if (plan.lockFirst) {
+        plan.lockFirst(update);
+    }
     std::string replies;
     for (const std::string& number : numbersToWalk(words[2], plan.walk)) {
         if (leaveTheRest()) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/app_config.h"
+#include "core/numbering.h"
 #include "core/options.h"
 #include "core/words.h"
 
@@ -32,6 +33,8 @@ public:
     bool needsReload = false;
     // Whether the main database has a mailbox table too, once that has been asked.
     std::optional<bool> mainHasMailboxes;
+    // The lock of the member group that the numbers join, taken before theirs and held until the last is done.
+    std::optional<GroupLock> group;
 
 private:
     std::optional<std::string> domain_;
@@ -60,6 +63,9 @@ struct UpdatePlan {
     Walk walk = Walk::each;
     Refusal refusal;
     Reload reload = Reload::whenNeeded;
+    // Takes the locks of what every number's change stands on, such as the group that they join, before the first
+    // number's lock: they are held to the end of the command.
+    void (*lockFirst)(Update&) = nullptr;
 };
 
 // The row of an option with a handler of its own.
@@ -69,6 +75,7 @@ struct UpdateOption {
     Walk walk = Walk::each;
     Refusal (*check)(const Words&) = nullptr;
     Reload reload = Reload::whenNeeded;
+    void (*lockFirst)(Update&) = nullptr;
 };
 
 template <std::size_t size>
@@ -77,7 +84,8 @@ std::optional<UpdatePlan> planFrom(const UpdateOption (&options)[size], const Wo
     if (!row) {
         return std::nullopt;
     }
-    return UpdatePlan{row->handler, row->walk, row->check ? row->check(words) : std::nullopt, row->reload};
+    return UpdatePlan{row->handler, row->walk, row->check ? row->check(words) : std::nullopt, row->reload,
+                      row->lockFirst};
 }
 
 // The same for a table of another kind, whose rows have a `word` and a `walk` and share one handler.

@@ -38,6 +38,7 @@ std::string updateExtensionGroupcode(Update& update, const std::string& number) 
     static constexpr Option group{"groupcode", "groupcode",
                                   Reference{tables::memberGroups, "Groupcode: {value} does not exists\n"},
                                   resetsTo("")};
+    // The group is looked up once, under its lock, which the command holds until the last number has joined it.
     return attempt({.log = "Exception at updateExtensionGroupcode Error:", .reply = "\n"}, [&] {
         const std::string& code = update.value();
         if (const Refusal refusal = update.lookUpOnce([&] { return group.refusalOnExecution(update.db, code); })) {
@@ -47,6 +48,13 @@ std::string updateExtensionGroupcode(Update& update, const std::string& number) 
                    ? fmt::format("Groupcode: {} updated successfully at extension: {}\n", code, number)
                    : fmt::format("Extension: {} does not exists\n", number);
     });
+}
+
+// The group's lock comes before the numbers': the group's delete takes it before it sweeps them.
+void lockGroup(Update& update) {
+    if (!isReset(update.value())) {
+        update.group.emplace(update.db, update.value());
+    }
 }
 
 std::string updatePlayerName(Update& update, const std::string& number, SqlText column) {
@@ -72,7 +80,7 @@ constexpr UpdateOption options[] = {
     {"broadcast", updateExtensionBroadcast, Walk::each, needsOnOrOff},
     {"multicast", updateExtensionMulticast, Walk::each, needsOnOrOff},
     {"radionetcode", updateExtensionRadionet},
-    {"groupcode", updateExtensionGroupcode},
+    {"groupcode", updateExtensionGroupcode, Walk::each, nullptr, Reload::whenNeeded, lockGroup},
     {"logicalplayername", updateLogicalPlayerName, Walk::once},
     {"physicalplayername", updatePhysicalPlayerName, Walk::once},
 };

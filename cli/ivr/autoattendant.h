@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/keyed_table.h"
+#include "core/tables.h"
 
 // What the files about auto attendants share.
 namespace trelvon::attendant {
 
-inline constexpr KeyedTable settings{"pbx.autoattendent", "extension"};
+inline constexpr KeyedTable settings = tables::attendantSettings;
 
 inline constexpr char badRange[] = "error-autoattendant number range should be numbric";
 

@@ -502,6 +502,83 @@ class KindUnderTheLock(Halfway):
         )
 
 
+class ReadsUnderTheLock(Halfway):
+    """Every read that a write stands on (a member list, a group, the members of a queue) is made under the lock of what
+    it reads, held to the write: a command that comes between the read and the write waits, and the two end as one
+    after the other."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+        self.installation.set("voipgateway", "true")
+
+    def test_a_command_between_a_read_and_the_write_that_stands_on_it_waits(self):
+        group_of = "SELECT extension, coalesce(groupcode, '') FROM pbx.extensions WHERE extension LIKE '297%' ORDER BY 1"
+        for setup, first, held, later, replies, database, query, rows in [
+            # A member list of a number that is not there yet, which another command makes meanwhile.
+            ([], "groupconference update 2981 addmember 5", ("main", "UPDATE pbx.extensions SET data"),
+             ["groupconference create 2981 member 7"],
+             ["Issue at groupconference update for ext: 2981 check if extension exists as gconf or not",
+              "groupconference : 2981 created successfully with members : 7"],
+             "main", "SELECT data FROM pbx.extensions WHERE extension = '2981'", [("7",)]),
+            # A group whose numbers are swept, which a number joins meanwhile.
+            (["membergroup create 10 Yard", "extension create 2971-2972 phone", "extension update 2971 groupcode 10"],
+             "membergroup delete 10", ("main", "DELETE FROM pbx.m_groupmaster"), ["extension update 2972 groupcode 10"],
+             ["Membergroup code -> 10 deleted successfully", "Groupcode: 10 does not exists"],
+             "main", group_of, [("2972", "")]),
+            (["membergroup create 11 Dock", "extension create 2973-2974 phone", "extension update 2973 groupcode 11"],
+             "membergroup delete all", ("main", "TRUNCATE"), ["extension update 2974 groupcode 11"],
+             ["Member Group : All members deleted successfully", "Groupcode: 11 does not exists"],
+             "main", group_of, [("2972", ""), ("2974", "")]),
+            # A group made while every group is deleted, which a number joins then: it is made after the delete.
+            (["membergroup create 11 Dock", "extension create 2975 phone"],
+             "membergroup delete all", ("main", "TRUNCATE"),
+             ["membergroup create 12 Annex", "extension update 2975 groupcode 12"],
+             ["Member Group : All members deleted successfully", "Membergroup code -> 12 created successfully",
+              "Groupcode: 12 does not exists"],
+             "main", f"SELECT 'group', groupcode FROM pbx.m_groupmaster UNION ALL ({group_of})",
+             [("group", "12"), ("2972", ""), ("2974", ""), ("2975", "")]),
+            # The members of a queue: an agent that goes with its last queue, which another queue takes meanwhile.
+            (["switchacd create 2800-2801", "switchacd update 2800 queue q1", "switchacd update 2801 queue q2",
+              "switchacd update 2800 member add 2001"],
+             "switchacd update 2800 member delete 2001", ("apps", "COMMIT"), ["switchacd update 2801 member add 2001"],
+             ["Sucessfully delete member: 2001 in Acd: 2800", "Sucessfully add member: 2001 in Acd: 2801"],
+             "apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name", [("2001", "q2")]),
+            # The place of a queue's new member, after its last, which another member takes meanwhile.
+            (["switchacd create 2802", "switchacd update 2802 queue q3", "switchacd update 2802 member add 2001"],
+             "switchacd update 2802 member add 2002", ("apps", "INSERT INTO tiers"), ["switchacd update 2802 member add 2003"],
+             ["Sucessfully add member: 2002 in Acd: 2802", "Sucessfully add member: 2003 in Acd: 2802"],
+             "apps", "SELECT agent, position FROM tiers WHERE queue = 'q3' ORDER BY 2, 1",
+             [("2001", "1"), ("2002", "2"), ("2003", "3")]),
+            # An agent's tiers, written from its row, which its delete takes meanwhile.
+            (["acd2agent create 1001 2001 Waiting Logged Out"],
+             "acd2agent update 1001 add tiers sales 9 9", ("main", "INSERT INTO callcenter.tavrotiers"),
+             ["acd2agent delete 1001"],
+             ["acd2agent tier updated for loginid: 1001", "acd2agent with loginid: 1001 deleted"],
+             "main", "SELECT (SELECT count(*) FROM callcenter.tavrotiers), (SELECT count(*) FROM callcenter.tiers)",
+             [("0", "0")]),
+        ]:
+            with self.subTest(first, later=later):
+                for line in setup:
+                    self.installation.run(line)
+                self.assertEqual(self.between_a_read_and_its_write(first, held, later), replies)
+                self.assertEqual(self.installation.sql(database, query), rows)
+
+    def between_a_read_and_its_write(self, first, held, later):
+        """The replies of the first command, held at its statement after its read, and of the later ones, each started
+        once the one before it has ended or waits for a lock."""
+        self.installation.hold_statement(*held)
+        processes = [self.start(first)]
+        wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(held[0]), first)
+        waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
+        for line in later:
+            processes.append(self.start(line))
+            wait_until(lambda: processes[-1].poll() is not None
+                       or int(self.installation.sql("main", waiting)[0][0]) >= sum(p.poll() is None for p in processes[1:]),
+                       line)
+        self.installation.let_statement_go(held[0])
+        return [self.reply(process).rstrip("\n") for process in processes]
+
+
 class LostCommitOfADelete(Halfway):
     """The proxy holds a delete's call past the time that the server lets a transaction idle, so that the server ends
     the connection and the number's commit is lost once its file, mailbox and proxy subscriber are gone."""
@@ -1166,11 +1243,12 @@ WINDOWS = {
                       lambda test: (test.made_as("2745"), test.column("2745", "side")), (VOLTE, "1"),
                       "extension create 2745 phone", "2745",
                       "extension update 2745 playerside 1", "playerside= 1 updated successfully\n\n"),
+        # The group's lock outlives the lost commit: the third finds the group gone.
         landed_delete("membergroup delete QW0", "Membergroup code -> QW0 deleted successfully\n",
                       "extension create 2746 phone", "2746 phone created\n\n",
-                      lambda test: (test.made_as("2746"), test.column("2746", "groupcode")), (VOLTE, "QW0"),
+                      lambda test: (test.made_as("2746"), test.column("2746", "groupcode")), (VOLTE, None),
                       "extension create 2746 phone", "2746",
-                      "extension update 2746 groupcode QW0", "Groupcode: QW0 updated successfully at extension: 2746\n\n"),
+                      "extension update 2746 groupcode QW0", "Groupcode: QW0 does not exists\n\n"),
         landed_delete("pbxacd delete 2747", "pbxacd = 2747 deleted\n\n", "pbxacd create 2747", "pbxacd = 2747 created\n\n",
                       made_as("2747"), PBXACD, "pbxacd create 2747", "2747"),
     ],

@@ -160,5 +160,16 @@ TEST_F(Locks, AKindIsReadOnlyUnderTheNumbersLockHeldToTheEndOfItsTransaction) {
     waiter.execute("DELETE FROM pbx.extensions WHERE extension = '7001'");
 }
 
+// The empty text is no DID: a line queued before its module refused the empty word finds it refused when it runs.
+TEST_F(Locks, AnEmptyDidWordIsRefusedAndTheNumberKeepsItsDid) {
+    waiter.execute("INSERT INTO pbx.didmapping (ext_number, did_number) VALUES ('7001', '5557001')");
+    {
+        const NumberLock lock(waiter, "7001");
+        EXPECT_EQ(giveDidAndAnswer(waiter, "7001", ""), emptyDidRefusal);
+    }
+    EXPECT_EQ(waiter.value("SELECT did_number FROM pbx.didmapping WHERE ext_number = '7001'"), "5557001");
+    waiter.execute("DELETE FROM pbx.didmapping WHERE ext_number = '7001'");
+}
+
 }  // namespace
 }  // namespace trelvon
