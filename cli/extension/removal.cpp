@@ -279,6 +279,7 @@ void Removal::removeLeftImsSubscriber(std::string_view number) {
 
 bool Removal::removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
                               std::string_view failureLog) {
+    removedMailbox_.clear();
     if (owns.file) {
         removeFile(number, failureLog);
     }
@@ -293,14 +294,40 @@ bool Removal::removeLeftovers(std::string_view number, const Belongings& owns, s
         // Like the IMS subscriber below, optional: a mailbox is no way in, and the same delete again removes it.
         const ConnectionWatch optional(ConnectionWatch::Losses::kept);
         attempt({.log = fmt::format("The mailbox that {} has without its row stays: ", number)}, [&] {
-            removeMailbox(*apps_, number);
+            removedMailbox_ = removeMailbox(*apps_, number);
             return "";
         });
     }
     if (owns.subscriber && isImsSubtype(subtype)) {
         removeLeftImsSubscriber(number);
     }
+    putBackUnlessLockHeld(number);
     return whole;
+}
+
+void Removal::putBackUnlessLockHeld(std::string_view number) {
+    try {
+        db_->execute("SELECT 1");
+        return;
+    } catch (const SqlError&) {
+        if (!db_->isLost()) {
+            throw;
+        }
+    }
+    objlog.error("{} lost its lock while what it had without its row was removed; a number made meanwhile gets it back",
+                 number);
+    const auto putBackToNumberMadeMeanwhile = [&](Sql& again) {
+        const Rows stored = again.query("SELECT * FROM pbx.extensions WHERE extension = $1", number);
+        if (!stored.empty()) {
+            const Kind* kind = kindStoredAs(stored.front().text("extension_type"));
+            Belongings ownsNow = kind ? kind->owns : Belongings{};
+            ownsNow.imsSubscriber = hasImsKeys(stored.front());
+            putBackElsewhere(stored.front(), number, ownsNow);
+        }
+        return true;
+    };
+    underLockAgain(LockOf::number, number, putBackToNumberMadeMeanwhile, MadeAgain::outsideTransaction);
+    replaceLostConnection();
 }
 
 // Should that fail too, the number keeps its rows without its file, which the same command run again removes.

@@ -56,9 +56,11 @@ public:
 
     // What a number that has no row may still have of what a create of its kind makes, as a create whose commit
     // cannot be known leaves it, or a delete cut short: its file, its proxy subscriber, its mailbox, and the IMS
-    // subscriber of a volte or vonr phone. Called under the number's lock, once no row of the number stands. False when
-    // the proxy subscriber may stay, which is logged with the number and reported to FailedRemovals; the other
-    // failures are only logged.
+    // subscriber of a volte or vonr phone. Called under the number's lock, once no row of the number stands. Should the
+    // server end the session, and with it the lock, while the proxy's program runs, a command may make the number
+    // meanwhile: it gets back what this took, written from its row, as if this came first. False when the proxy
+    // subscriber may stay, which is logged with the number and reported to FailedRemovals; the other failures are only
+    // logged.
     bool removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
                          std::string_view failureLog);
 
@@ -73,6 +75,7 @@ private:
                                     const Belongings& owns, std::string_view subtype,
                                     const std::function<bool(Sql&)>& stillTaken, bool& stays);
     void replaceLostConnection();
+    void putBackUnlessLockHeld(std::string_view number);
     // The IMS database's connection, made again once it is lost: a lost commit there is no loss of the next number.
     MySql& hss();
 

@@ -544,6 +544,19 @@ class LostCommitOfADelete(Halfway):
         proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
         self.assertTrue(proxy[-1].startswith("kamctl add 2580 "), proxy)
 
+    def test_a_number_made_while_a_delete_removes_what_it_had_without_a_row_keeps_all_that_it_has(self):
+        # What a create that could not know whether its commit landed leaves: all but the rows.
+        self.installation.run("extension create 2930 phone")
+        self.installation.sql("main", "DELETE FROM pbx.extensions WHERE extension = '2930'")
+
+        reply = self.reply_past_the_time_out(
+            "extension delete 2930 phone", "rm 2930", lambda: self.installation.run("extension create 2930 phone")
+        )
+
+        self.assertEqual(reply, "2930 phone not exist\n\n")
+        self.assertWhole("2930")
+        self.assertIn("2930", self.installation.subscribers())
+
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
 
