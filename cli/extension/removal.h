@@ -75,6 +75,8 @@ private:
                                     const Belongings& owns, std::string_view subtype,
                                     const std::function<bool(Sql&)>& stillTaken, bool& stays);
     void replaceLostConnection();
+    // After the proxy's program ran under the number's lock: where the server has ended the session, and the lock
+    // with it, a number made meanwhile gets back what removeLeftovers took.
     void putBackUnlessLockHeld(std::string_view number);
     // The IMS database's connection, made again once it is lost: a lost commit there is no loss of the next number.
     MySql& hss();

@@ -33,11 +33,10 @@ std::string create_attd_number(Sql& db, std::string_view number) {
 }
 
 std::string del_attd(Sql& db, std::string_view number) {
-    // Also a settings row that has lost its number.
+    // Also a settings row that has lost its number. It goes first, so that the IMS subscriber goes last.
     const auto removeAttendant = [&](Sql& on) {
-        const bool existed = removeNumberOfKind(on, attendants, number);
         settings.remove(on, number);
-        return existed;
+        return removeNumberOfKind(on, attendants, number);
     };
     NumberTransaction transaction(db, number);
     const bool existed = removeAttendant(db);
