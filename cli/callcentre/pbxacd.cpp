@@ -90,32 +90,24 @@ std::string pbxAcdDelete(Sql& db, std::string_view number) {
         return fmt::format("Issue at pbxacd = {0} delete. Check if pbxacd = {0} exists or not\n", number);
     }
     removeDirectoryFile(number);
-    // The file is gone, so the delete finishes. A commit that landed stands: what the number holds now, even a pbxacd,
-    // is a later command's. One that did not land is made again as far as the number is as the delete found it: its
-    // rows go again, and so does the file, which a command meanwhile may have written again. A number made meanwhile
-    // of another kind keeps its routing row and its file. The IMS subscriber that `kval` may have given the number
-    // meanwhile goes with its row, or the row stays. One that the server refused left the pbxacd whole but for its file
-    // and its IMS subscriber, which come back where no command has made them since.
-    const auto removeAgain = [&](Sql& again, Outcome outcome) {
-        if (outcome == Outcome::committed) {
-            return true;
-        }
+    // The file is gone, so the delete finishes. One whose commit did not land is made again as far as the number is as
+    // the delete found it: its rows go again, and so does the file, which a command meanwhile may have written again. A
+    // number made meanwhile of another kind keeps its routing row and its file. One that the server refused left the
+    // pbxacd whole but for its file and its IMS subscriber, which come back where no command has made them since.
+    const auto removeAgain = [&](Sql& again) {
         if (removeNumberOfKind(again, fifoAcds, number) || !kindOf(again, number)) {
             tables::routingRows.remove(again, number);
             removeDirectoryFile(number);
         }
-        return true;
     };
-    const auto putBack = [&] {
-        putBackNumberOfKind(db, fifoAcds, number, [&] {
-            const std::string domain = sipDomain();
-            if (domain.empty()) {
-                throw std::runtime_error(std::string(noSipDomainReply));
-            }
-            writeMissingFile(std::string(number), domain);
-        });
+    const auto putBackFile = [&] {
+        const std::string domain = sipDomain();
+        if (domain.empty()) {
+            throw std::runtime_error(std::string(noSipDomainReply));
+        }
+        writeMissingFile(std::string(number), domain);
     };
-    commitOrMakeAgain(transaction, db, number, removeAgain, MadeAgain::inTransaction, putBack);
+    commitNumberDelete(transaction, db, fifoAcds, number, removeAgain, putBackFile);
     return fmt::format("pbxacd = {} deleted\n", number);
 }
 

@@ -45,12 +45,10 @@ std::string readAcd(Sql& db, Sql& apps, std::string_view number) {
 }
 
 std::string deleteAcd(Sql& db, std::string_view number) {
-    NumberTransaction transaction(db, number);
-    if (!removeNumberOfKind(db, switchAcds, number)) {
+    const auto withItsManager = [&](Sql& on) { on.execute("DELETE FROM pbx.acdmanager WHERE acdname = $1", number); };
+    if (!deleteNumberOfKind(db, switchAcds, number, withItsManager)) {
         return fmt::format("acd: {} not exist", number);
     }
-    db.execute("DELETE FROM pbx.acdmanager WHERE acdname = $1", number);
-    commitNumberDelete(transaction, db, switchAcds, number);
     return fmt::format("acd : {} deleted", number);
 }
 

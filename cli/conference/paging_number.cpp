@@ -53,7 +53,8 @@ std::string updateNumber(Sql& db, const PagingKind& kind, std::string_view numbe
 std::string deleteNumber(Sql& db, const PagingKind& kind, std::string_view number) {
     // The routing rows go with the number after `withIt`: removed here first, they tell whether there were any.
     bool wasRouted = false;
-    if (!deleteNumberOfKind(db, kind.table, number, [&] { wasRouted = tables::routingRows.remove(db, number); })) {
+    if (!deleteNumberOfKind(db, kind.table, number,
+                            [&](Sql& on) { wasRouted = tables::routingRows.remove(on, number); })) {
         return fmt::format("Issue at {} delete check if ext: {} exists or not", kind.title, number);
     }
     return fmt::format("{} ext: {} deleted{}", kind.title, number,

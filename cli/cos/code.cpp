@@ -92,11 +92,14 @@ std::string codedelete(Sql& db, std::string_view number, std::string_view type) 
     if (!codeTypes.has(db, type)) {
         return refused;
     }
+    const auto removeCode = [&](Sql& on) {
+        return isOfType(on, number, type) && removeNumberOfKind(on, tables::extensions, number);
+    };
     NumberTransaction removal(db, number);
-    if (!isOfType(db, number, type) || !removeNumberOfKind(db, tables::extensions, number)) {
+    if (!removeCode(db)) {
         return refused;
     }
-    commitNumberDelete(removal, db, tables::extensions, number);
+    commitNumberDelete(removal, db, tables::extensions, number, removeCode);
     return fmt::format("Type:{} code:{} removed", type, number);
 }
 

@@ -85,13 +85,15 @@ public:
     void add() {
         if (password_) {
             objlog.debug("VoipGateway: true");
-            added_ = createKamailioExt(number_, *password_);
+            // Even one that reports a failure may have landed, so the take-back removes it all the same.
+            mayBeAdded_ = true;
+            createKamailioExt(number_, *password_);
         }
     }
 
     // For a number that is not made after all.
     void takeBack() const {
-        if (added_) {
+        if (mayBeAdded_) {
             deleteKamailioExt(number_);
         }
     }
@@ -99,7 +101,7 @@ public:
 private:
     std::string number_;
     std::optional<std::string> password_;
-    bool added_ = false;
+    bool mayBeAdded_ = false;
 };
 
 // The phone family
@@ -176,8 +178,9 @@ std::string makePhone(Creation& creation, const std::string& number) {
             subscriber.add();
             resetServices(creation.db, number);
             resetRoutingRow(creation.db, number);
-            resetMailbox(creation, number);
+            // Its INSERT may land even where its answer is lost, so the take-back removes it from here on.
             hasMailbox = true;
+            resetMailbox(creation, number);
             if (const auto& defaults = creation.defaults()) {
                 updateDefaultconfigExt(creation.db, number, *defaults);
             }

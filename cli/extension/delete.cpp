@@ -150,8 +150,12 @@ private:
             NumberTransaction change(db(), number);
             const Rows deleted = deleteRows(number);
             if (deleted.empty()) {
-                removeLeftovers(number, subtype);
-                return line(replies.notFound);
+                // A create whose commit cannot be known, or a delete cut short, can leave a login without a row,
+                // which nothing else would remove: the same command run again finishes it.
+                const Belongings& owns = kind_.owns;
+                const bool whole = !(owns.file || owns.subscriber || owns.mailbox) || kindOf(db(), number) ||
+                                   removal_.removeLeftovers(number, owns, subtype, verbLog);
+                return line(whole ? replies.notFound : replies.failed);
             }
             Belongings owns = kind_.owns;
             owns.imsSubscriber = std::ranges::any_of(deleted, hasImsKeys);
@@ -163,21 +167,6 @@ private:
             removal_.commit(change, number, deleted.back().text("extension_type"), owns, subtype);
             return line(replies.deleted);
         });
-    }
-
-    // What a number that has no row any more still has is a login that nothing else would remove: its file, or the
-    // IMS subscriber that an earlier delete could not reach, so that the same command run again finishes that delete.
-    void removeLeftovers(std::string_view number, std::string_view subtype) {
-        const bool mayHaveSubscriber = kind_.owns.subscriber && isImsSubtype(subtype);
-        if ((!kind_.owns.file && !mayHaveSubscriber) || kindOf(db(), number)) {
-            return;
-        }
-        if (kind_.owns.file) {
-            removal_.removeFile(number, verbLog);
-        }
-        if (mayHaveSubscriber) {
-            removal_.removeLeftImsSubscriber(number);
-        }
     }
 
     const Kind& kind_;

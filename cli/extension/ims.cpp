@@ -1,5 +1,8 @@
 #include "extension/ims.h"
 
+#include <algorithm>
+
+#include "core/app_config.h"
 #include "core/checks.h"
 #include "core/failure.h"
 #include "core/local_services.h"
@@ -49,12 +52,46 @@ void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view meth
     }
 }
 
-void removeImsSubscriberRows(MySql& hss, std::string_view number) {
+namespace {
+
+// After a commit of the removal that failed with its connection, on a new one.
+bool isRemovedAfterLostCommit(std::string_view number) {
     try {
+        MySql hss = appConfig::getInstance().getHssDBMysqlConnection();
+        hss.execute("SET SESSION innodb_lock_wait_timeout = 15");
+        Transaction transaction(hss);
+        const bool stays = std::ranges::any_of(imsSubscriberTables, [&](SqlText table) {
+            return hss.exists(
+                SqlText::compose("SELECT 1 FROM {} WHERE extension_number = ? LIMIT 1 LOCK IN SHARE MODE", {table}),
+                number);
+        });
+        transaction.commit();
+        return !stays;
+    } catch (const std::exception& error) {
+        objlog.error("What the lost commit of the removal of the IMS subscriber of {} left cannot be known: {}", number,
+                     error.what());
+        return false;
+    }
+}
+
+}  // namespace
+
+void removeImsSubscriber(MySql& hss, std::string_view number) {
+    bool committing = false;
+    try {
+        Transaction subscriber(hss);
         removeFromEveryTable(hss, number);
+        committing = true;
+        subscriber.commit();
     } catch (const ConnectionError&) {
         objlog.error("can't continue delete volte Extension due to missing mysql connection for ext:{}", number);
         throw;
+    } catch (const std::exception& error) {
+        if (!committing || !hss.isLost() || !isRemovedAfterLostCommit(number)) {
+            throw;
+        }
+        objlog.error("The commit of the removal of the IMS subscriber of {} failed, but it had landed: {}", number,
+                     error.what());
     }
 }
 

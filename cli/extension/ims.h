@@ -21,9 +21,12 @@ bool hasImsKeys(const Row& row);
 // logged.
 void doUPdateHSSConnectionAction(std::string_view sipUser, std::string_view method);
 
-// Deletes the subscriber's rows from every table; the caller's transaction on `hss` makes that all or nothing, and
-// tells the service once it is committed. The first failure is logged and thrown.
-void removeImsSubscriberRows(MySql& hss, std::string_view number);
+// Deletes the subscriber's rows from every table in one transaction: all or nothing. The caller tells the service. When
+// the commit is lost with its connection, a new connection asks whether it landed: its locking read waits until the
+// server has ended the lost transaction, which holds the rows, and it landed where no table holds the number any more.
+// Then the removal stands, and `hss` is lost for the caller to replace. The first failure, a lost commit that did not
+// land and one whose outcome cannot be asked, is logged and thrown.
+void removeImsSubscriber(MySql& hss, std::string_view number);
 
 // Removes the subscriber's rows table by table, and then tells the service. The first failure is only logged, and
 // leaves the rest of the rows, untold; a database that it cannot reach is no loss of the command that runs it.

@@ -93,7 +93,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
                 apps_->checkAnswers();
             }
             if (imsSubscriber) {
-                hss_.checkAnswers();
+                hss().checkAnswers();
             }
             objlog.debug("VoipGateway: true");
             if (!deleteKamailioExt(number)) {
@@ -108,9 +108,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
             removedMailbox_ = removeMailbox(*apps_, number);
         }
         if (imsSubscriber) {
-            Transaction subscriber(hss_);
-            removeImsSubscriberRows(hss_, number);
-            subscriber.commit();
+            removeImsSubscriber(hss(), number);
         }
         if (mailbox) {
             mailbox->commit();
@@ -132,7 +130,7 @@ void Removal::removeElsewhere(std::string_view number, const Belongings& owns, s
     if (imsSubscriber) {
         doUPdateHSSConnectionAction(number, "DELETE");
     } else if (unkeyedImsPhone) {
-        deletevolteExtenstion(hss_, number);
+        deletevolteExtenstion(hss(), number);
     }
 }
 
@@ -238,7 +236,7 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
         });
     }
     if (owns.imsSubscriber) {
-        putBack("IMS subscriber", [&] { putImsSubscriberBack(hss_, row, number); });
+        putBack("IMS subscriber", [&] { putImsSubscriberBack(hss(), row, number); });
     }
 }
 
@@ -262,17 +260,77 @@ void Removal::replaceLostConnection() {
     db_ = newConnection_.get();
 }
 
+MySql& Removal::hss() {
+    if (hss_->isLost()) {
+        hss_.reset(new MySql(config_.getHssDBMysqlConnection()));
+    }
+    return *hss_;
+}
+
 void Removal::removeLeftImsSubscriber(std::string_view number) {
     const ConnectionWatch optional(ConnectionWatch::Losses::kept);
     try {
-        if (!holdsImsSubscriber(hss_, number)) {
+        if (!holdsImsSubscriber(hss(), number)) {
             return;
         }
     } catch (const std::exception& error) {
         objlog.error("Exception at deletevolteExtenstion message:{} for ext:{}", error.what(), number);
         return;
     }
-    deletevolteExtenstion(hss_, number);
+    deletevolteExtenstion(hss(), number);
+}
+
+bool Removal::removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
+                              std::string_view failureLog) {
+    removedMailbox_.clear();
+    if (owns.file) {
+        removeFile(number, failureLog);
+    }
+    bool whole = true;
+    if (owns.subscriber && config_.getVoipGateway() && isProxyNumber(number) && !deleteKamailioExt(number)) {
+        const std::string failure = fmt::format("{} has no row, and its proxy subscriber may stay", number);
+        objlog.error("{}", failure);
+        FailedRemovals::report(failure);
+        whole = false;
+    }
+    if (owns.mailbox) {
+        // Like the IMS subscriber below, optional: a mailbox is no way in, and the same delete again removes it.
+        const ConnectionWatch optional(ConnectionWatch::Losses::kept);
+        attempt({.log = fmt::format("The mailbox that {} has without its row stays: ", number)}, [&] {
+            removedMailbox_ = removeMailbox(*apps_, number);
+            return "";
+        });
+    }
+    if (owns.subscriber && isImsSubtype(subtype)) {
+        removeLeftImsSubscriber(number);
+    }
+    putBackUnlessLockHeld(number);
+    return whole;
+}
+
+void Removal::putBackUnlessLockHeld(std::string_view number) {
+    try {
+        db_->execute("SELECT 1");
+        return;
+    } catch (const SqlError&) {
+        if (!db_->isLost()) {
+            throw;
+        }
+    }
+    objlog.error("{} lost its lock while what it had without its row was removed; a number made meanwhile gets it back",
+                 number);
+    const auto putBackToNumberMadeMeanwhile = [&](Sql& again) {
+        const Rows stored = again.query("SELECT * FROM pbx.extensions WHERE extension = $1", number);
+        if (!stored.empty()) {
+            const Kind* kind = kindStoredAs(stored.front().text("extension_type"));
+            Belongings ownsNow = kind ? kind->owns : Belongings{};
+            ownsNow.imsSubscriber = hasImsKeys(stored.front());
+            putBackElsewhere(stored.front(), number, ownsNow);
+        }
+        return true;
+    };
+    underLockAgain(LockOf::number, number, putBackToNumberMadeMeanwhile, MadeAgain::outsideTransaction);
+    replaceLostConnection();
 }
 
 // Should that fail too, the number keeps its rows without its file, which the same command run again removes.
@@ -397,37 +455,37 @@ void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_v
     }
 }
 
-void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number) {
-    try {
-        removal.commit();
-    } catch (const SqlError&) {
-        if (!db.isLost()) {
-            putBackAfterRefusal(db, number, [&] { putBackNumberOfKind(db, numbersOfKind, number); });
+void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const KindRemoval& removeAgain, const std::function<void()>& putBack) {
+    const auto madeAgain = [&](Sql& again, Outcome outcome) {
+        if (outcome == Outcome::aborted) {
+            removeAgain(again);
         }
-        throw;
-    }
+        return true;
+    };
+    commitOrMakeAgain(removal, db, number, madeAgain, MadeAgain::inTransaction,
+                      [&] { putBackNumberOfKind(db, numbersOfKind, number, putBack); });
 }
 
-bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
-                        const std::function<void()>& withIt) {
+bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number, const WithNumber& withIt) {
     const Rows rows = numbersOfKind.rows(db, number);
     if (!numbersOfKind.remove(db, number)) {
         return false;
     }
     if (withIt) {
-        withIt();
+        withIt(db);
     }
     releaseDeletedNumber(db, number, rows);
     return true;
 }
 
-bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
-                        const std::function<void()>& withIt) {
+bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number, const WithNumber& withIt) {
     NumberTransaction change(db, number);
     if (!removeNumberOfKind(db, numbersOfKind, number, withIt)) {
         return false;
     }
-    commitNumberDelete(change, db, numbersOfKind, number);
+    commitNumberDelete(change, db, numbersOfKind, number,
+                       [&](Sql& again) { removeNumberOfKind(again, numbersOfKind, number, withIt); });
     return true;
 }
 

@@ -54,6 +54,16 @@ public:
     // The IMS subscriber of a number that has no row any more, if it has one. Failures are only logged.
     void removeLeftImsSubscriber(std::string_view number);
 
+    // What a number that has no row may still have of what a create of its kind makes, as a create whose commit
+    // cannot be known leaves it, or a delete cut short: its file, its proxy subscriber, its mailbox, and the IMS
+    // subscriber of a volte or vonr phone. Called under the number's lock, once no row of the number stands. Should the
+    // server end the session, and with it the lock, while the proxy's program runs, a command may make the number
+    // meanwhile: it gets back what this took, written from its row, as if this came first. False when the proxy
+    // subscriber may stay, which is logged with the number and reported to FailedRemovals; the other failures are only
+    // logged.
+    bool removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
+                         std::string_view failureLog);
+
     // One reload for the files removed since the last call, if there were any.
     void reloadIfFilesWent();
 
@@ -65,6 +75,11 @@ private:
                                     const Belongings& owns, std::string_view subtype,
                                     const std::function<bool(Sql&)>& stillTaken, bool& stays);
     void replaceLostConnection();
+    // After the proxy's program ran under the number's lock: where the server has ended the session, and the lock
+    // with it, a number made meanwhile gets back what removeLeftovers took.
+    void putBackUnlessLockHeld(std::string_view number);
+    // The IMS database's connection, made again once it is lost: a lost commit there is no loss of the next number.
+    MySql& hss();
 
     const appConfig& config_ = appConfig::getInstance();
     Sql* db_;
@@ -73,7 +88,7 @@ private:
     // Made again for the removal made again after a lost commit, as what lost the main database's connection, such as
     // its server's restart, may have broken this one too.
     std::unique_ptr<Sql> apps_{new Sql(config_.gettavroAppsConnection())};
-    MySql hss_ = config_.getHssDBMysqlConnection();
+    std::unique_ptr<MySql> hss_{new MySql(config_.getHssDBMysqlConnection())};
     bool filesWent_ = false;
     // The number whose file removeFile removed last, and the file's content, which a removal that fails before its
     // commit puts back; and its mailbox, as removeElsewhere removed it. After a lost commit, a number that stays gets
@@ -124,19 +139,35 @@ void releaseDeletedNumber(Sql& db, std::string_view number, const Rows& deleted)
 void putBackNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
                          const std::function<void()>& putBack = nullptr);
 
-// Commits the delete of a number by the command of its kind. When the server refuses the commit on a working
-// connection, putBackNumberOfKind runs, and the commit's error is thrown.
-void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number);
+// A delete by the command of the number's kind, made on the connection that it is given: its rows of that kind and all
+// that goes with them, the last step releaseDeletedNumber. It is made again after a lost commit, so it reads the number
+// as it then stands.
+using KindRemoval = std::function<void(Sql& db)>;
+
+// Commits the delete of a number by the command of its kind, whose IMS subscriber may be gone already. When the commit
+// is lost with its connection, the server is asked under the number's lock taken again whether it landed. If it did,
+// the delete stands, and what the number holds now is a later command's. If it did not, `removeAgain` makes the delete
+// again whole there, as the number now stands, so that no keyed number stays without its IMS subscriber: a number that
+// another command has made of another kind meanwhile keeps what it has. When the server refuses the commit on a
+// working connection, putBackNumberOfKind runs with putBack, and the commit's error is thrown; so it is when the main
+// database cannot be reached again, the outcome cannot be known, or the delete made again fails: then the number keeps
+// its row, for the same delete to finish.
+void commitNumberDelete(Transaction& removal, Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
+                        const KindRemoval& removeAgain, const std::function<void()>& putBack = nullptr);
+
+// What goes with a number's row of the table of its kind besides releaseDeletedNumber, on the connection given.
+using WithNumber = std::function<void(Sql& db)>;
 
 // Deletes the number's row of the table of its kind (over pbx.extensions), then what `withIt` removes besides, then
 // what releaseDeletedNumber removes. False, and nothing removed, when there is no such number. The caller commits with
 // commitNumberDelete.
 bool removeNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
-                        const std::function<void()>& withIt = nullptr);
+                        const WithNumber& withIt = nullptr);
 
-// The same in a transaction under the number's lock, committed so: all or none.
+// The same in a transaction under the number's lock, committed with commitNumberDelete: all or none, and made again
+// whole after a lost commit that did not land.
 bool deleteNumberOfKind(Sql& db, const KeyedTable& numbersOfKind, std::string_view number,
-                        const std::function<void()>& withIt = nullptr);
+                        const WithNumber& withIt = nullptr);
 
 void releaseAgentQueue(Sql& db, std::string_view number);
 // The mailbox's rows, as they were.

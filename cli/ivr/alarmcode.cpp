@@ -50,18 +50,23 @@ std::string alarmRead(Sql& db, std::string_view type) {
 
 // The code of an alarm type that is gone is known only by its mark, which feature codes bear too.
 std::string alarmDelete(Sql& db, std::string_view number, std::string_view type) {
+    const auto removeCode = [&](Sql& on) {
+        const Rows deleted = on.query(
+            "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2"
+            " AND (EXISTS (SELECT FROM pbx.m_alarmtype WHERE alarmcode = extension_type)"
+            " OR data = 'pbxservice' AND NOT EXISTS (SELECT FROM pbx.codemaster WHERE shortcode = extension_type))"
+            " RETURNING imsi",
+            number, type);
+        if (!deleted.empty()) {
+            releaseDeletedNumber(on, number, deleted);
+        }
+        return !deleted.empty();
+    };
     NumberTransaction change(db, number);
-    const Rows deleted = db.query(
-        "DELETE FROM pbx.extensions WHERE extension = $1 AND extension_type = $2"
-        " AND (EXISTS (SELECT FROM pbx.m_alarmtype WHERE alarmcode = extension_type)"
-        " OR data = 'pbxservice' AND NOT EXISTS (SELECT FROM pbx.codemaster WHERE shortcode = extension_type))"
-        " RETURNING imsi",
-        number, type);
-    if (deleted.empty()) {
+    if (!removeCode(db)) {
         return fmt::format("alarmcode: {} code: {} does not exists", type, number);
     }
-    releaseDeletedNumber(db, number, deleted);
-    commitNumberDelete(change, db, tables::extensions, number);
+    commitNumberDelete(change, db, tables::extensions, number, removeCode);
     return fmt::format("Type:{} code:{} removed", type, number);
 }
 

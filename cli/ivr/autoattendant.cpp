@@ -33,11 +33,14 @@ std::string create_attd_number(Sql& db, std::string_view number) {
 }
 
 std::string del_attd(Sql& db, std::string_view number) {
+    // Also a settings row that has lost its number. It goes first, so that the IMS subscriber goes last.
+    const auto removeAttendant = [&](Sql& on) {
+        settings.remove(on, number);
+        return removeNumberOfKind(on, attendants, number);
+    };
     NumberTransaction transaction(db, number);
-    const bool existed = removeNumberOfKind(db, attendants, number);
-    // Also a settings row that has lost its number.
-    settings.remove(db, number);
-    commitNumberDelete(transaction, db, attendants, number);
+    const bool existed = removeAttendant(db);
+    commitNumberDelete(transaction, db, attendants, number, removeAttendant);
     return existed ? fmt::format("Deleted Auto Attendant => {}\n", number)
                    : fmt::format("Auto Attendant => {} not exist \n", number);
 }

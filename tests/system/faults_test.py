@@ -46,8 +46,8 @@ WAYS_IN = [
     ("apps down",            "volte", False, "one-shot", "membergroup delete 10",            "",                                          NUMBERS, NUMBERS),
     ("apps down",            "volte", False, "tcp",      "extension delete 2001-2002 phone", "2001 error-failed2002 error-failed",        NUMBERS, NUMBERS),
     ("apps down",            "volte", False, "queue",    "extension delete 2001-2002 phone", None,                                        NUMBERS, NUMBERS),
-    # The first number's subscriber goes before its IMS database stops; the second's stays.
-    ("IMS stops at rm 2001", "volte", True,  "one-shot", "extension delete 2001-2002 phone", "2001 error-failed\n2002 error-failed\n",      NUMBERS, ("2002",)),
+    # The first number's subscriber goes before its IMS database stops; the second's stays, as with no IMS server.
+    ("IMS stops at rm 2001", "volte", True,  "one-shot", "extension delete 2001-2002 phone", "2001 error-failed\n2002 error-failed",        NUMBERS, ("2002",)),
 ]  # fmt: skip
 
 

@@ -683,6 +683,19 @@ class LostCommitOfADelete(Halfway):
         proxy = [call for call in self.installation.calls() if call.startswith("kamctl")]
         self.assertTrue(proxy[-1].startswith("kamctl add 2580 "), proxy)
 
+    def test_a_number_made_while_a_delete_removes_what_it_had_without_a_row_keeps_all_that_it_has(self):
+        # What a create that could not know whether its commit landed leaves: all but the rows.
+        self.installation.run("extension create 2930 phone")
+        self.installation.sql("main", "DELETE FROM pbx.extensions WHERE extension = '2930'")
+
+        reply = self.reply_past_the_time_out(
+            "extension delete 2930 phone", "rm 2930", lambda: self.installation.run("extension create 2930 phone")
+        )
+
+        self.assertEqual(reply, "2930 phone not exist\n\n")
+        self.assertWhole("2930")
+        self.assertIn("2930", self.installation.subscribers())
+
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
 
@@ -756,6 +769,39 @@ class LostCommit(Halfway):
                     self.assertEqual(self.has(number)[:2], (True, True))
                     if line.endswith("volte"):
                         self.assertWhole(number)
+
+    def test_a_delete_removes_what_a_create_that_cannot_know_left_without_a_row(self):
+        # What a create that cannot know whether its commit landed leaves, as a kill before the commit does.
+        for line, failed, removal, absent, mailbox in [
+            ("extension create 2920 agent acd2", "error-failed to create agent\n", "extension delete 2920 agent",
+             "Fail: extension 2920 type:agent not exist\n", "0"),
+            ("extension create 2921 phone", "error-failed\n", "extension delete 2921 phone", "2921 phone not exist\n", "1"),
+        ]:
+            number = line.split()[2]
+            with self.subTest(line):
+                self.assertEqual(self.lose_the_commit(line, False, down=True), failed)
+                self.installation.database_up("main")
+                self.assertEqual(self.has(number)[:2], (False, True))
+                self.assertIn(number, self.installation.subscribers())
+                self.assertEqual(self.belongings(number)["mailbox"], mailbox)
+
+                self.assertEqual(self.installation.run(removal), absent)
+                self.assertEqual(self.has(number)[:2], (False, False))
+                self.assertNotIn(number, self.installation.subscribers())
+                self.assertEqual(self.belongings(number)["mailbox"], "0")
+
+        # A number of another kind keeps what it has.
+        self.installation.run("extension create 2920 phone")
+        self.assertEqual(self.installation.run("extension delete 2920 agent"), "Fail: extension 2920 type:agent not exist\n")
+        self.assertWhole("2920")
+        self.assertIn("2920", self.installation.subscribers())
+
+    def test_a_new_phone_whose_mailbox_was_stored_with_its_answer_lost_takes_it_back(self):
+        self.installation.break_at("apps", "INSERT INTO voicemail_prefs", delivered=True)
+
+        self.assertEqual(self.installation.run("extension create 2922 phone"), "error-failed")
+        self.assertGone("2922")
+        self.assertNotIn("2922", self.installation.subscribers())
 
     def test_a_delete_whose_commit_is_lost_finishes(self):
         for landed in (True, False):
@@ -1063,6 +1109,99 @@ class LostCommit(Halfway):
             self.waits_for_a_number(setting, databases=("users",))
             self.assertIsNone(setting.poll())
         self.assertEqual(self.reply(setting), "wraptime: 9 updated successfully at user: alice\n\n")
+
+
+# Every kind's own delete, with its number's kind as stored: (delete, extension_type).
+KINDS_DELETES = [
+    ("acd delete {n}", "acd"),
+    ("pbxacd delete {n}", "pbxacd"),
+    ("switchacd delete {n}", "switchacd"),
+    ("conference delete {n}", "conference"),
+    ("accesscode delete {n}", "tac"),
+    ("autoattendant delete {n}", "autoattendant"),
+    ("code delete {n} vmacs", "vmacs"),
+    ("code delete {n} cfa", "cfa"),
+    ("codeblue delete {n} any", "codeblue"),
+    ("groupconference delete {n}", "gconf"),
+    ("uc delete {n}", "uc"),
+    ("vmgroup delete {n}", "vmgroup"),
+    ("vgcode delete {n}", "vgtime"),
+    ("alarmcode delete {n} na", "na"),
+    ("phonestatus delete {n}", "phonestatus"),
+    ("actioncode delete {n}", "park"),
+    ("announcement delete {n}", "pa"),
+    ("emergencyconference delete {n}", "ec"),
+    ("extension delete {n} phone", None),
+]
+
+
+class LostCommitOfAKindsDelete(Halfway):
+    """A number that `kval` gave keys, deleted by the command of its kind, while a commit of either database is lost:
+    the number ends whole or absent, as its delete answers."""
+
+    NUMBER = "3981"
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
+        self.installation.set("voipgateway", "true")
+        self.installation.serve("ims")
+
+    def make(self, kind):
+        """The number of that kind, or a phone, with keys; nothing of a trial before stays."""
+        number = self.NUMBER
+        self.installation.sql("main", f"DELETE FROM pbx.extensions WHERE extension = '{number}'")
+        self.installation.sql("hss", ";".join(f"DELETE FROM {table} WHERE extension_number = '{number}'"
+                                              for table in ("imsu", "impi", "impu", "impi_impu", "impu_visited_network")))
+        (self.installation.directory / f"{number}.xml").unlink(missing_ok=True)
+        if kind:
+            self.installation.sql("main", f"INSERT INTO pbx.extensions (extension, extension_type) VALUES ('{number}', '{kind}')")
+        else:
+            self.installation.run(f"extension create {number} phone")
+        self.assertIn("sucessfully updateHSS", self.installation.run(f"extension update {number} {IMS_KEYS}"))
+
+    def stores(self):
+        """The number's row, with its keys, and its rows of the IMS database's main tables."""
+        number = self.NUMBER
+        row = self.installation.sql("main", f"SELECT count(imsi) FROM pbx.extensions WHERE extension = '{number}'")[0]
+        ims = [self.installation.sql("hss", f"SELECT count(*) FROM {table} WHERE extension_number = '{number}'")[0][0]
+               for table in ("imsu", "impi", "impu")]
+        return row[0], *ims
+
+    def deleted_undisturbed(self, line, kind):
+        """What the delete answers when nothing comes between; it leaves nothing."""
+        self.make(kind)
+        reply = self.installation.run(line) + "\n"
+        self.assertEqual(self.stores(), ("0", "0", "0", "0"), line)
+        return reply
+
+    def test_a_kinds_delete_whose_main_commit_is_lost_is_finished_or_stands(self):
+        for template, kind in KINDS_DELETES:
+            line = template.format(n=self.NUMBER)
+            deleted = self.deleted_undisturbed(line, kind)
+            for landed in (False, True):
+                with self.subTest(line, landed=landed):
+                    self.make(kind)
+                    self.assertEqual(self.lose_the_commit(line, landed), deleted)
+                    self.assertEqual(self.stores(), ("0", "0", "0", "0"))
+
+    def test_a_kinds_delete_whose_ims_commit_is_lost_ends_whole_or_absent(self):
+        for template, kind in KINDS_DELETES:
+            line = template.format(n=self.NUMBER)
+            deleted = self.deleted_undisturbed(line, kind)
+            for landed in (True, False):
+                with self.subTest(line, landed=landed):
+                    self.make(kind)
+                    whole = self.stores()
+                    self.installation.break_at("hss", "COMMIT", delivered=landed)
+                    reply = self.installation.execute(self.installation.program, line)
+                    if landed:
+                        self.assertEqual(reply, deleted)
+                        self.assertEqual(self.stores(), ("0", "0", "0", "0"))
+                    else:
+                        # Its failure, and the same delete again finishes it.
+                        self.assertNotEqual(reply, deleted)
+                        self.assertEqual(self.stores(), whole)
+                        self.assertEqual(self.installation.run(line) + "\n", deleted)
 
 
 # How the first command loses its connection, or its transaction and its lock.
