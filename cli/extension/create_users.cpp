@@ -77,21 +77,20 @@ public:
         }
         const std::string password = creation.sipPassword();
         password_ = password.empty() ? creation.config.getDefaultpin() : password;
-        if (!isProxyNumber(number) || !isProxyPassword(*password_)) {
-            throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
-        }
+        requireFitForKamctl(number, *password_);
     }
 
     void add() {
         if (password_) {
             objlog.debug("VoipGateway: true");
-            added_ = createKamailioExt(number_, *password_);
+            asked_ = true;
+            createKamailioExt(number_, *password_);
         }
     }
 
-    // For a number that is not made after all.
+    // For a number that is not made after all. An `add` that is not known done may have landed all the same.
     void takeBack() const {
-        if (added_) {
+        if (asked_) {
             deleteKamailioExt(number_);
         }
     }
@@ -99,7 +98,7 @@ public:
 private:
     std::string number_;
     std::optional<std::string> password_;
-    bool added_ = false;
+    bool asked_ = false;
 };
 
 // The phone family
