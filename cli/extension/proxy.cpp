@@ -19,8 +19,8 @@ constexpr std::string_view subscriberMark = "trelvon-subscriber";
 // What kamctl's shell splits a password at, or expands it by, as it runs `credentials $1 $2` unquoted.
 constexpr std::string_view unquotedShellCharacters = " *?[";
 
-// The fields of a row of the read-back, as psql (`|`) and the MySQL client (tabs) print them; nothing for a line that
-// does not begin with the mark.
+// The fields of a row of the read-back, as psql (`|`, or the tabs that kamctl asks of it) and the MySQL client (tabs)
+// print them; nothing for a line that does not begin with the mark, such as kamctl's echo of the query.
 std::optional<std::vector<std::string>> fieldsAfter(std::string_view mark, std::string_view line) {
     if (!line.starts_with(mark) || line.size() == mark.size()) {
         return std::nullopt;
@@ -32,11 +32,13 @@ std::optional<std::vector<std::string>> fieldsAfter(std::string_view mark, std::
     return splitKeepingEmpty(line.substr(mark.size() + 1), separator);
 }
 
-// kamctl's and its database client's lines, on one line and cut short, for the log.
+// kamctl's and its database client's lines, on one line and cut short, for the log; without kamctl's echo of the
+// read-back's query, which says nothing of what failed.
 std::string wordsOf(std::string_view printed) {
     std::vector<std::string> lines;
     for (const std::string& line : splitLines(printed)) {
-        if (const std::string words = trim(line); !words.empty() && std::ranges::find(lines, words) == lines.end()) {
+        if (const std::string words = trim(line);
+            !words.empty() && !contains(words, answeredMark) && std::ranges::find(lines, words) == lines.end()) {
             lines.push_back(words);
         }
     }
@@ -52,7 +54,8 @@ std::string describe(std::string_view action, std::string_view number) {
 
 // The subscribers of the number, as kamctl's database now holds them. Throws when it gives no answer.
 std::vector<ProxySubscriber> readBack(std::string_view action, std::string_view number) {
-    const ProcessResult result = runProgram({"kamctl", "db", "roexec", subscriberQuery(number)});
+    // As the database user of the change itself, which `kamctl db exec` is, the read-back reaches what it changed.
+    const ProcessResult result = runProgram({"kamctl", "db", "exec", subscriberQuery(number)});
     if (std::optional<std::vector<ProxySubscriber>> subscribers = subscribersIn(result.output)) {
         return std::move(*subscribers);
     }

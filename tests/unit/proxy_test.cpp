@@ -15,7 +15,10 @@ TEST(ProxyReadBack, CountsOnlyAnAnswerThatBearsItsMark) {
         std::optional<std::size_t> subscribers;
     };
     const Case cases[] = {
-        // psql, as kamctl runs it for `db roexec`.
+        // psql, as kamctl runs it for `db exec`, after its echo of the query, and for `db roexec`.
+        {"pgsql_query: psql -A -q -t -P fieldsep='\t' -c 'SELECT 'trelvon-answered' AS answered'\n"
+         "trelvon-answered\t\t\ntrelvon-subscriber\t127.0.0.1\tx\n",
+         1},
         {"trelvon-answered||\n", 0},
         {fmt::format("trelvon-answered||\ntrelvon-subscriber|127.0.0.1|{}\n", firstAt127), 1},
         {"trelvon-subscriber|127.0.0.1|x\ntrelvon-subscriber|other|y\ntrelvon-answered||\n", 2},
