@@ -228,6 +228,25 @@ class ProxyTest(unittest.TestCase):
         self.assertTrue(self.registers("first", "3500"))
         self.assertFalse(self.registers("old", "3500"))
 
+    def test_where_the_proxy_keeps_its_subscribers_in_the_main_database_too(self):
+        installation = self.installation
+        main = urlsplit(installation.get("jdbcUrl").removeprefix("jdbc:")).path.lstrip("/")
+        installation.sql("main", "DROP TABLE subscriber")
+        for tables in ("standard", "auth_db", "alias_db", "group"):
+            installation.sql("main", (SCHEMA / f"{tables}-create.sql").read_text())
+        self.configure_kamctl(database=main)
+        digest = lambda password: hashlib.md5(f"3500:127.0.0.1:{password}".encode()).hexdigest()
+        held = lambda: installation.sql("main", "SELECT ha1 FROM subscriber WHERE username = '3500'")
+
+        self.kamctl("add", "3500", "stale")
+        self.assertEqual(installation.run("extension create 3500 phone"), "3500 phone created\n")
+        self.assertEqual(held(), [(digest("first"),)])
+        self.kamctl("passwd", "3500", "old")
+        self.assertEqual(installation.run("extension update restore sipuser"), " restored Sip User successfully\n")
+        self.assertEqual(held(), [(digest("first"),)])
+        self.assertEqual(installation.run("extension delete 3500 phone"), "3500 phone deleted\n")
+        self.assertEqual(held(), [])
+
     def test_failure_words_in_the_domain_or_the_password_are_no_failure(self):
         domain = "PBX.TERRORBIRD.TEST"
         self.configure_kamctl(domain=domain)
