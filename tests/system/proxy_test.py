@@ -172,13 +172,11 @@ class ProxyTest(unittest.TestCase):
         (self.installation.root / ".kamctlrc").write_text(KAMCTLRC.format(**self.login | changes))
 
     def speak_german(self):
-        """The program runs with a German locale, which localedef makes in the root where the system has its sources."""
+        """The program runs with a German locale, which localedef makes in the root from the sources of `locales`."""
         locales = self.installation.root / "locales"
         locales.mkdir()
-        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", locales / "de_DE.UTF-8"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE)
-        if made.returncode != 0:
-            self.skipTest("no German locale can be made here")
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", locales / "de_DE.UTF-8"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE)
         # Given LOCPATH, glibc's newlocale, which a library's initialiser calls, keeps a list that it never frees.
         suppressions = self.installation.root / "lsan-suppressions"
         suppressions.write_text("leak:__argz_add_sep\n")
