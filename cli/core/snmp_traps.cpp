@@ -42,11 +42,11 @@ std::string Featurecodelist(std::string_view code) {
     return std::string(found == std::end(features) ? code : found->description);
 }
 
-// The program's output; nothing when it cannot be started.
-std::optional<std::string> runLogged(std::string_view operation, const std::vector<std::string>& argv) {
+// How the program ended, and what it printed; nothing when it cannot be started.
+std::optional<ProcessResult> runLogged(std::string_view operation, const std::vector<std::string>& argv) {
     objlog.info("Info Message : [{}] => Final Command => {}", operation, join(argv, "  "));
     try {
-        return runProgram(argv).output;
+        return runProgram(argv);
     } catch (const std::exception& error) {
         objlog.error("Error in[{}] => Command Execution Error=> {}", operation, error.what());
         return std::nullopt;
@@ -70,7 +70,8 @@ std::string geteth0VirtualIp() {
         return "";
     }
     const std::vector<std::string> argv{"w3m", "-dump", fmt::format("http://{}:8080/dialplan", switchAddress)};
-    std::string address = eth0AddressIn(runLogged("geteth0VirtualIp", argv).value_or(""));
+    const std::optional<ProcessResult> page = runLogged("geteth0VirtualIp", argv);
+    std::string address = page ? eth0AddressIn(page->output) : "";
     objlog.info("Info Message : [geteth0VirtualIp] => Command Result => {} :=> {}", join(argv, " "), address);
     return address;
 }
@@ -80,10 +81,14 @@ void setSnmpTrapData(const std::string& deviceAddress, const std::string& mode, 
     objlog.debug("Send SNMP Trap Command Executing for extension/cos: {}", value);
     const std::vector<std::string> argv{
         systemPath("/usr/bin/send_snmp_traps"), deviceAddress, mode, description, value, featurecode};
-    if (runLogged("setSnmpTrapData", argv)) {
+    // The trap is sent only where the sender says so by its status.
+    const std::optional<ProcessResult> sent = runLogged("setSnmpTrapData", argv);
+    if (sent && sent->status == 0) {
         objlog.debug("Send SNMP Trap Command Executed Sucessfully for extension/cos: {}", value);
     } else {
-        objlog.error("Error At setSnmpTrapData :{}", join(argv, " "));
+        objlog.error(
+            "Error At setSnmpTrapData :{}{}", join(argv, " "),
+            sent ? fmt::format(" (status {}: {})", sent->status, escapeControlCharacters(trim(sent->errors))) : "");
     }
 }
 

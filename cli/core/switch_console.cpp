@@ -66,6 +66,11 @@ bool ConsoleAnswer::refused() const {
     });
 }
 
+bool ConsoleAnswer::succeeded() const {
+    return delivered() && !refused() &&
+           std::ranges::any_of(splitLines(output), [](std::string_view line) { return line.starts_with("+OK"); });
+}
+
 ConsoleAnswer executeCommand(const ConsoleCommand& command) {
     ConsoleAnswer answer = runClient("executeCommand", {"fs_cli"}, command);
     if (equalsIgnoreCase(command.text(), "reloadacl") && appConfig::getInstance().isTrunkgateway()) {

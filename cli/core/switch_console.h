@@ -45,7 +45,9 @@ struct ConsoleAnswer {
     bool delivered() const { return ran && status == 0; }
     // The switch answered -ERR or -USAGE.
     bool refused() const;
-    bool succeeded() const { return delivered() && !refused(); }
+    // The switch answered +OK, which only a change that it took prints, and no refusal: an answer cut short by a lost
+    // connection, or one of no kind that the switch gives, is no success.
+    bool succeeded() const;
 };
 
 // A client that has not ended within this time is killed, and counts as one that could not be started; the command's

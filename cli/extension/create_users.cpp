@@ -77,21 +77,18 @@ public:
         }
         const std::string password = creation.sipPassword();
         password_ = password.empty() ? creation.config.getDefaultpin() : password;
-        if (!isProxyNumber(number) || !isProxyPassword(*password_)) {
-            throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
-        }
+        requireFitForKamctl(number, *password_);
     }
 
     void add() {
         if (password_) {
             objlog.debug("VoipGateway: true");
-            // Even one that reports a failure may have landed, so the take-back removes it all the same.
             mayBeAdded_ = true;
             createKamailioExt(number_, *password_);
         }
     }
 
-    // For a number that is not made after all.
+    // For a number that is not made after all. An `add` that is not known done may have landed all the same.
     void takeBack() const {
         if (mayBeAdded_) {
             deleteKamailioExt(number_);

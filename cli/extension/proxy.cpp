@@ -4,33 +4,105 @@
 
 #include "core/checks.h"
 #include "core/failure.h"
+#include "platform/crypto.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
 namespace trelvon {
 namespace {
 
-// A line of kamctl's own `** ERROR`, of a statement that the database refused (`ERROR:` from psql, `ERROR 1146 …`
-// from the MySQL client), or of a database client that could not connect (psql's `psql: error: …` and `FATAL:`).
-bool showsFailure(std::string_view line) {
-    return contains(line, "ERROR") || contains(line, "error:") || contains(line, "FATAL:");
+// The first column of every row of the read-back: one row that any working database gives, and one for each
+// subscriber of the name. No line that kamctl or a database client prints on its own begins so.
+constexpr std::string_view answeredMark = "trelvon-answered";
+constexpr std::string_view subscriberMark = "trelvon-subscriber";
+
+// What kamctl's shell splits a password at, or expands it by, as it runs `credentials $1 $2` unquoted.
+constexpr std::string_view unquotedShellCharacters = " *?[";
+
+// The fields of a row of the read-back, as psql (`|`, or the tabs that kamctl asks of it) and the MySQL client (tabs)
+// print them; nothing for a line that does not begin with the mark, such as kamctl's echo of the query.
+std::optional<std::vector<std::string>> fieldsAfter(std::string_view mark, std::string_view line) {
+    if (!line.starts_with(mark) || line.size() == mark.size()) {
+        return std::nullopt;
+    }
+    const char separator = line[mark.size()];
+    if (separator != '|' && separator != '\t') {
+        return std::nullopt;
+    }
+    return splitKeepingEmpty(line.substr(mark.size() + 1), separator);
 }
 
-bool kamctl(std::string_view operation, std::string_view action, std::string_view number,
-            std::optional<std::string_view> password = std::nullopt) {
+// kamctl's and its database client's lines, on one line and cut short, for the log; without kamctl's echo of the
+// read-back's query, which says nothing of what failed.
+std::string wordsOf(std::string_view printed) {
+    std::vector<std::string> lines;
+    for (const std::string& line : splitLines(printed)) {
+        if (const std::string words = trim(line);
+            !words.empty() && !contains(words, answeredMark) && std::ranges::find(lines, words) == lines.end()) {
+            lines.push_back(words);
+        }
+    }
+    std::string words = join(lines, " | ");
+    std::ranges::replace_if(words, [](unsigned char byte) { return byte < ' ' || byte == 0x7f; }, ' ');
+    constexpr std::size_t longest = 600;
+    return words.size() > longest ? words.substr(0, longest) + "..." : words;
+}
+
+std::string describe(std::string_view action, std::string_view number) {
+    return fmt::format("kamctl {} {}", action, number);
+}
+
+// The subscribers of the number, as kamctl's database now holds them. Throws when it gives no answer.
+std::vector<ProxySubscriber> readBack(std::string_view action, std::string_view number) {
+    // As the database user of the change itself, which `kamctl db exec` is, the read-back reaches what it changed.
+    const ProcessResult result = runProgram({"kamctl", "db", "exec", subscriberQuery(number)});
+    if (std::optional<std::vector<ProxySubscriber>> subscribers = subscribersIn(result.output)) {
+        return std::move(*subscribers);
+    }
+    throw std::runtime_error(fmt::format("{} is not known done: kamctl's database did not answer the read-back: {}",
+                                         describe(action, number), wordsOf(result.output + result.errors)));
+}
+
+ProcessResult runKamctl(std::string_view action, std::string_view number, std::optional<std::string_view> password) {
+    std::vector<std::string> argv{"kamctl", std::string(action), std::string(number)};
+    if (password) {
+        argv.emplace_back(*password);
+    }
+    return runProgram(argv);
+}
+
+// An `add` over a subscriber that is there already changes nothing, and says so: that one is given the password.
+void kamctl(std::string_view action, std::string_view number, std::optional<std::string_view> password) {
+    requireFitForKamctl(number, password.value_or(""));
+    const ProcessResult result = runKamctl(action, number, password);
+    std::vector<ProxySubscriber> subscribers = readBack(action, number);
+    if (!password) {
+        if (!subscribers.empty()) {
+            throw std::runtime_error(fmt::format("{} is not done: the subscriber is still there; kamctl said: {}",
+                                                 describe(action, number), wordsOf(result.output + result.errors)));
+        }
+        return;
+    }
+    if (holdsPassword(subscribers, number, *password)) {
+        return;
+    }
+    if (action == "add" && !subscribers.empty()) {
+        objlog.info("The proxy holds a subscriber {} already; it is given the number's password", number);
+        runKamctl("passwd", number, password);
+        subscribers = readBack("passwd", number);
+        if (holdsPassword(subscribers, number, *password)) {
+            return;
+        }
+    }
+    throw std::runtime_error(fmt::format(
+        "{} is not done: {}; its output, which holds the password, is not logged", describe(action, number),
+        subscribers.empty() ? "the proxy has no such subscriber" : "the subscriber does not hold the password"));
+}
+
+bool attemptKamctl(std::string_view operation, std::string_view action, std::string_view number,
+                   std::optional<std::string_view> password = std::nullopt) {
     try {
-        if (!isProxyNumber(number) || !isProxyPassword(password.value_or(""))) {
-            throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
-        }
-        std::vector<std::string> argv{"kamctl", std::string(action), std::string(number)};
-        if (password) {
-            argv.emplace_back(*password);
-        }
-        const ProcessResult result = runProgram(argv);
-        if (const std::optional<std::string> failure =
-                kamctlFailure(action, number, result.output + result.errors, password)) {
-            throw std::runtime_error(*failure);
-        }
+        kamctl(action, number, password);
         return true;
     } catch (const std::exception& error) {
         objlog.error("Exception at {} Error: {}", operation, error.what());
@@ -40,46 +112,77 @@ bool kamctl(std::string_view operation, std::string_view action, std::string_vie
 
 }  // namespace
 
-std::optional<std::string> kamctlFailure(std::string_view action, std::string_view number, std::string_view printed,
-                                         std::optional<std::string_view> password) {
-    // `rm` says with an ERROR that there is no such subscriber: then it is gone, as asked.
-    const std::string absent = fmt::format("non-existent user '{}'", number);
-    std::vector<std::string> failures;
-    for (const std::string& line : splitLines(printed)) {
-        // The password comes back quoted, and may itself hold what a failure shows.
-        const std::string unechoed = password ? replaceAll(line, fmt::format("'{}'", *password), "''") : line;
-        const bool wasAbsent = action == "rm" && contains(unechoed, absent);
-        if (!wasAbsent && showsFailure(unechoed) && std::ranges::find(failures, unechoed) == failures.end()) {
-            failures.push_back(unechoed);
-        }
-    }
-    if (failures.empty()) {
-        return std::nullopt;
-    }
-    if (password) {
-        return fmt::format("kamctl {} {} reported a failure; its output, which holds the password, is not logged",
-                           action, number);
-    }
-    std::string words = join(failures, " | ");
-    std::ranges::replace_if(words, [](unsigned char byte) { return byte < ' ' || byte == 0x7f; }, ' ');
-    return fmt::format("kamctl {} {} reported a failure: {}", action, number, words);
-}
-
 bool isProxyNumber(std::string_view number) {
     return consistsOf(toLower(number), "abcdefghijklmnopqrstuvwxyz0123456789*#+._");
 }
 
 bool isProxyPassword(std::string_view password) {
-    return password.find_first_of("'\"\\") == std::string_view::npos && !hasControlCharacter(password);
+    return password.find_first_of("'\"\\") == std::string_view::npos &&
+           password.find_first_of(unquotedShellCharacters) == std::string_view::npos && !hasControlCharacter(password);
+}
+
+void requireFitForKamctl(std::string_view number, std::string_view password) {
+    if (!isProxyNumber(number)) {
+        throw std::invalid_argument(fmt::format("the number {} is not fit for kamctl", number));
+    }
+    if (password.find_first_of("'\"\\") != std::string_view::npos || hasControlCharacter(password)) {
+        throw std::invalid_argument(fmt::format(
+            "the password of {} holds a quote, a backslash or a control character, which kamctl would paste into SQL",
+            number));
+    }
+    std::vector<std::string> named;
+    for (const char character : unquotedShellCharacters) {
+        if (password.find(character) != std::string_view::npos) {
+            named.push_back(character == ' ' ? "a blank" : fmt::format("'{}'", character));
+        }
+    }
+    if (!named.empty()) {
+        throw SplitByKamctl(
+            fmt::format("the SIP password of {} holds {}, which the proxy's kamctl would split or "
+                        "expand; it may hold no blank, '*', '?' or '['",
+                        number, join(named, " and ")));
+    }
+}
+
+std::string subscriberQuery(std::string_view number) {
+    // The number is one that isProxyNumber accepts, so it stands in quotes as it is.
+    return fmt::format(
+        "SELECT '{}' AS answered, '' AS domain, '' AS ha1 UNION ALL SELECT '{}', domain, ha1 FROM subscriber WHERE "
+        "username = '{}'",
+        answeredMark, subscriberMark, number);
+}
+
+std::optional<std::vector<ProxySubscriber>> subscribersIn(std::string_view printed) {
+    bool answered = false;
+    std::vector<ProxySubscriber> subscribers;
+    for (const std::string& line : splitLines(printed)) {
+        if (fieldsAfter(answeredMark, line)) {
+            answered = true;
+        } else if (const auto fields = fieldsAfter(subscriberMark, line)) {
+            // Every such row is a subscriber that is there, even one whose domain holds the separator.
+            const std::string ha1 = fields->back();
+            const std::string separator(1, line[subscriberMark.size()]);
+            const std::vector<std::string> domain(fields->begin(), fields->end() - 1);
+            subscribers.push_back({.domain = join(domain, separator), .ha1 = toLower(trim(ha1))});
+        }
+    }
+    return answered ? std::optional(std::move(subscribers)) : std::nullopt;
+}
+
+bool holdsPassword(const std::vector<ProxySubscriber>& subscribers, std::string_view number,
+                   std::string_view password) {
+    return std::ranges::any_of(subscribers, [&](const ProxySubscriber& subscriber) {
+        return subscriber.ha1 == toHex(md5(fmt::format("{}:{}:{}", number, subscriber.domain, password)));
+    });
 }
 
 bool createKamailioExt(std::string_view number, std::string_view password) {
     objlog.debug("sbc command Executed: kamctl add {} ****", number);
-    return kamctl("createKamailioExt", "add", number, password);
+    return attemptKamctl("createKamailioExt", "add", number, password);
 }
 
 bool updateKamailioPwd(std::string_view number, std::string_view password) {
-    const bool done = kamctl("updateKamailioPwd", "passwd", number, password);
+    const bool done = attemptKamctl("updateKamailioPwd", "passwd", number, password);
     if (done) {
         objlog.debug("sbc command Executed : kamctl passwd {}", number);
     }
@@ -91,7 +194,7 @@ void requireKamctl() {
 }
 
 bool deleteKamailioExt(std::string_view number) {
-    const bool done = kamctl("deleteKamailioExt", "rm", number);
+    const bool done = attemptKamctl("deleteKamailioExt", "rm", number);
     if (done) {
         objlog.debug("sbc command Executed : kamctl rm {}", number);
     }

@@ -1,23 +1,45 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The subscribers of the SIP proxy, kept through `kamctl`. The callers decide whether there is a proxy (voipgateway).
 namespace trelvon {
 
-// kamctl pastes its arguments into SQL, so it is handed only what these accept.
+// kamctl pastes its arguments into SQL, and runs `credentials $1 $2` unquoted, so that its shell splits a password
+// at blanks and expands `*`, `?` and `[` against its working folder before it computes what the proxy checks. It is
+// handed only what these accept.
 bool isProxyNumber(std::string_view number);
 bool isProxyPassword(std::string_view password);
+// A password that kamctl's shell would split or expand, which the proxy would then check in place of it.
+class SplitByKamctl : public std::invalid_argument {
+public:
+    using invalid_argument::invalid_argument;
+};
+// Throws, saying why and naming the characters, when kamctl cannot be handed the number and the password:
+// SplitByKamctl for what its shell would change, std::invalid_argument for the rest.
+void requireFitForKamctl(std::string_view number, std::string_view password);
 
-// Its exit status is no guide: kamctl can exit 0 after a failure and non-zero after success. What it printed is, with
-// the words of the failure for the log, or nothing when the call did what it was asked. Its output echoes the password,
-// so the words of a call that was given one are never logged.
-std::optional<std::string> kamctlFailure(std::string_view action, std::string_view number, std::string_view printed,
-                                         std::optional<std::string_view> password);
+// kamctl's exit status, its words and their language are no guide to what it did: it can exit 0 after a failure and
+// non-zero after success, says nothing of a connection lost at its statement, and echoes the SIP domain and the
+// password, which may hold any failure word. So each call is read back through kamctl itself, with a query whose
+// answer bears marks of ours that only a working database gives.
+struct ProxySubscriber {
+    std::string domain;
+    std::string ha1;
+};
+std::string subscriberQuery(std::string_view number);
+// The subscribers that kamctl's answer to subscriberQuery lists; nothing when it is no answer of a working database.
+std::optional<std::vector<ProxySubscriber>> subscribersIn(std::string_view printed);
+// Whether one of them signs in with the password, as the proxy checks it: by the digest of number, domain and password.
+bool holdsPassword(const std::vector<ProxySubscriber>& subscribers, std::string_view number, std::string_view password);
 
-// Each is false, and logged, when an argument was not accepted, or kamctl could not start or reported an error.
+// Each is true only where the read-back shows it done: the subscriber there with the password (an `add` over one
+// that is there already gives it the password), or gone. Otherwise false, and logged. The words of a call that was
+// given a password are never logged, as kamctl echoes it.
 bool createKamailioExt(std::string_view number, std::string_view password);
 bool updateKamailioPwd(std::string_view number, std::string_view password);
 // Also true when there was no such subscriber; false when it may still be there.

@@ -126,9 +126,7 @@ bool setSipPassword(Update& update, const std::string& number, const std::string
     if (!update.config.getVoipGateway() || !ownsSubscriber(*storedType)) {
         return storeSipPassword(update, number, password);
     }
-    if (!isProxyNumber(number) || !isProxyPassword(password)) {
-        throw std::invalid_argument(fmt::format("the number {} or its password is not fit for kamctl", number));
-    }
+    requireFitForKamctl(number, password);
     // The row and the file change only where the proxy can be told too.
     requireKamctl();
     return storeSipPassword(update, number, password, [&](const std::string& stored) {
@@ -159,9 +157,15 @@ std::string updatePassword(Update& update, const std::string& number) {
                           .verbLog = "",
                           .verbReply = fmt::format("failed :{} password {}", number, type)};
     return attempt(failure, [&] {
-        return findWord(types, type)->set(update, number, update.words[5])
-                   ? fmt::format("\n{} :Update {} Password Sucessfully", number, type)
-                   : failure.reply;
+        try {
+            return findWord(types, type)->set(update, number, update.words[5])
+                       ? fmt::format("\n{} :Update {} Password Sucessfully", number, type)
+                       : failure.reply;
+        } catch (const SplitByKamctl& refused) {
+            // Refused before anything changed: the operator learns which characters to leave out.
+            objlog.error("Exception at updatePassword Error: {}", refused.what());
+            return fmt::format("{}: {}", failure.verbReply, refused.what());
+        }
     });
 }
 

@@ -80,9 +80,7 @@ bool executeRestoreSipUser(Update& update, const Row& row, const std::string& de
         if (password.empty()) {
             password = defaultPassword.empty() ? update.config.getDefaultpin() : defaultPassword;
         }
-        if (!isProxyNumber(number) || !isProxyPassword(password)) {
-            throw std::invalid_argument("the number or its password is not fit for kamctl");
-        }
+        requireFitForKamctl(number, password);
         requireKamctl();
         update.db.execute("DELETE FROM subscriber WHERE username = $1", number);
         return createKamailioExt(number, password);

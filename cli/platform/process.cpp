@@ -44,10 +44,37 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
 
 enum class Group { shared, own };
 
+enum class Language { ours, fixed };
+
+// This process's environment, where asked with the C locale in place of any other. A program's output is then in
+// the words and forms that the code reading it knows, whatever language the operator's environment names: no
+// translated message of a database client can pass for success, nor a failure for one. LANGUAGE goes too, as some
+// programs read it before the locale.
+std::vector<std::string> environmentFor(Language language) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        if (language == Language::ours || !(entry.starts_with("LC_ALL=") || entry.starts_with("LANGUAGE="))) {
+            variables.emplace_back(entry);
+        }
+    }
+    if (language == Language::fixed) {
+        variables.emplace_back("LC_ALL=C");
+    }
+    return variables;
+}
+
 // The child gets the streams as its descriptors 0, 1 and 2, no other, and none of this process's signal settings.
 // In a group of its own, the child's process id is the group's.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams, Group group = Group::shared) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams, Group group = Group::shared,
+            Language language = Language::ours) {
     const std::vector<char*> arguments = argumentPointers(argv);
+    const std::vector<std::string> variables = environmentFor(language);
+    std::vector<char*> environment;
+    for (const std::string& variable : variables) {
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    }
+    environment.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -71,7 +98,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& stream
     posix_spawnattr_setflags(&attributes, flags);
 
     pid_t child = 0;
-    const int failure = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+    const int failure = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) {
@@ -298,7 +325,8 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input, 
     ProcessResult result;
     Capture output(result.output);
     Capture errors(result.errors);
-    const pid_t child = spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, Group::own);
+    const pid_t child =
+        spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, Group::own, Language::fixed);
     output.closeChildEnd();
     errors.closeChildEnd();
     const ListedGroup listed(child);

@@ -39,7 +39,8 @@ public:
 
 // Runs argv[0], searched on PATH, in a process group of its own, until it ends; what it leaves running in the
 // background is not waited for. When it has not ended within the limit, the whole group is killed, so that nothing
-// that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded is thrown.
+// that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded is thrown. It runs in the C locale
+// (LC_ALL=C), whatever language the environment names, as its caller reads its output.
 // Throws std::runtime_error when the program cannot be started, an argument holds a NUL, or the program ran out of time
 // earlier in the same command (see ProgramCallsOfACommand).
 ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input = {},
@@ -84,7 +85,8 @@ void endProgramsBy(std::chrono::steady_clock::time_point deadline) noexcept;
 void killProgramsUnderLimit() noexcept;
 
 // The same on this process's own standard streams; the terminal's interrupt and quit keys reach only the program.
-// It has no time limit: it is the operator's own program, which may ask them for a password, and they can end it.
+// It has no time limit: it is the operator's own program, which may ask them for a password, and they can end it. It
+// speaks the operator's language, as nothing reads its output but them.
 int runInTerminal(const std::vector<std::string>& argv);
 
 }  // namespace trelvon

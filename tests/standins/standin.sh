@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# What all stand-ins share. Sourcing this file records the call as one line of $TRELVON_ROOT/var/log/calls.
+# What all stand-ins share. Sourcing this file records the call as one line of $TRELVON_ROOT/var/log/calls, unless the
+# stand-in has set unrecorded.
 #
 # The first line of $TRELVON_ROOT/var/standins/NAME steers the stand-in NAME:
 #   down             it fails as if what it talks to were not there
@@ -37,7 +38,8 @@ fail_if_steered() {
     fi
 }
 
-record "$@"
+# A stand-in that sets unrecorded before it sources this file leaves the call out: a read that tells the peer nothing.
+[[ ${unrecorded:-} ]] || record "$@"
 steering='' refused_pattern=''
 if [[ -f $TRELVON_ROOT/var/standins/$name ]]; then
     read -r steering refused_pattern <"$TRELVON_ROOT/var/standins/$name"

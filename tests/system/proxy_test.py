@@ -1,5 +1,6 @@
 """A real SIP client registers with a real Kamailio, whose subscribers the program keeps through the real kamctl."""
 
+import hashlib
 import subprocess
 import unittest
 from contextlib import closing
@@ -33,7 +34,7 @@ request_route {{
 }}
 """
 
-KAMCTLRC = """SIP_DOMAIN=127.0.0.1
+KAMCTLRC = """SIP_DOMAIN={domain}
 DBENGINE=PGSQL
 DBHOST=127.0.0.1
 DBPORT={port}
@@ -63,7 +64,8 @@ class ProxyTest(unittest.TestCase):
 
         address = urlsplit(installation.get("jdbcUrl").removeprefix("jdbc:"))
         login = {"user": installation.get("jdbcuser"), "password": installation.get("jdbcpassword")}
-        login |= {"port": address.port, "database": self.proxy_database}
+        login |= {"port": address.port, "database": self.proxy_database, "domain": "127.0.0.1"}
+        self.login = login
         (installation.root / ".kamctlrc").write_text(KAMCTLRC.format(**login))
         config = installation.root / "kamailio.cfg"
         config.write_text(PROXY_CONFIG.format(**login))
@@ -144,7 +146,8 @@ class ProxyTest(unittest.TestCase):
         ]:
             self.assertEqual(delete(), reply)
         log = installation.log()
-        self.assertIn("ERROR root - Exception at deleteKamailioExt Error: kamctl rm 3210 reported a failure: psql: error:", log)
+        self.assertIn("ERROR root - Exception at deleteKamailioExt Error: kamctl rm 3210 is not known done: kamctl's database"
+                      " did not answer the read-back: psql: error:", log)
         self.assertIn(f'database "{self.proxy_database}" is not currently accepting connections', log)
         self.assertNotIn("std::", log)
         kept = [str(number) for number in range(3210, 3217)]
@@ -153,7 +156,7 @@ class ProxyTest(unittest.TestCase):
 
         # A create answers as its own, and a change of password or a restore answers its failure.
         self.assertEqual(installation.run("extension create 3217 phone"), "3217 phone created\n")
-        self.assertIn("Exception at createKamailioExt Error: kamctl add 3217 reported a failure", installation.log(True))
+        self.assertIn("Exception at createKamailioExt Error: kamctl add 3217 is not known done", installation.log(True))
         self.assertEqual(installation.run("extension update 3210 pwd sip second"), "failed :3210 password sip")
         self.assertEqual(installation.run("extension update restore sipuser"), "\n")
         self.assertNotIn("second", installation.log())
@@ -163,3 +166,110 @@ class ProxyTest(unittest.TestCase):
         self.assertEqual(installation.run("extension delete 3210-3216 phone"), "".join(
             f"{number} phone deleted\n" for number in range(3210, 3217)))
         self.assertEqual(self.subscribers(), [])
+
+    def configure_kamctl(self, **changes):
+        """kamctl's settings, with the changes in place of the proxy's own."""
+        (self.installation.root / ".kamctlrc").write_text(KAMCTLRC.format(**self.login | changes))
+
+    def speak_german(self):
+        """The program runs with a German locale, which localedef makes in the root from the sources of `locales`."""
+        locales = self.installation.root / "locales"
+        locales.mkdir()
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", locales / "de_DE.UTF-8"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE)
+        # Given LOCPATH, glibc's newlocale, which a library's initialiser calls, keeps a list that it never frees.
+        suppressions = self.installation.root / "lsan-suppressions"
+        suppressions.write_text("leak:__argz_add_sep\n")
+        sanitizer = ":".join(filter(None, [self.installation.environment.get("LSAN_OPTIONS"), f"suppressions={suppressions}:print_suppressions=0"]))
+        self.installation.environment |= {"LANG": "de_DE.UTF-8", "LOCPATH": str(locales), "LSAN_OPTIONS": sanitizer}
+
+    def test_a_delete_counts_only_where_kamctl_reads_the_subscriber_gone(self):
+        installation = self.installation
+        installation.run("extension create 3460-3461 phone")
+        self.assertEqual(self.subscribers(), ["3460", "3461"])
+
+        # kamctl's database server is not there, and its client says so in German, with no word that kamctl knows.
+        self.speak_german()
+        self.configure_kamctl(port=1)
+        german = subprocess.run(["psql", "-h", "127.0.0.1", "-p", "1", "x"], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, env=installation.environment, timeout=PATIENCE)
+        self.assertIn("Verbindungsaufbau abgelehnt", german.stdout)
+        self.assertEqual(installation.run("extension delete 3460 phone"), "3460 error-failed")
+        self.assertIn("kamctl rm 3460 is not known done", installation.log(True))
+        self.configure_kamctl()
+        self.assertTrue(self.registers("first", "3460"))
+        self.assertEqual(numbers.whole_numbers(installation), (["3460", "3461"], []))
+
+        # The connection is cut as `delete from subscriber` comes: psql says only that it was lost.
+        installation.break_at("main", "delete from subscriber", delivered=False)
+        self.assertEqual(installation.run("extension delete 3461 phone"), "3461 error-failed")
+        self.assertIn("kamctl rm 3461 is not done: the subscriber is still there; kamctl said: ", installation.log(True))
+        self.assertIn("connection to server was lost", installation.log(True))
+        self.assertTrue(self.registers("first", "3461"))
+
+        self.assertEqual(installation.run("extension delete 3460-3461 phone"), "3460 phone deleted\n3461 phone deleted\n")
+        self.assertEqual(self.subscribers(), [])
+        self.assertFalse(self.registers("first", "3461"))
+
+    def test_a_subscriber_that_is_there_already_gets_the_numbers_password(self):
+        # Left by a delete that failed: kamctl's `add` leaves it as it is, and says only that it is there.
+        self.kamctl("add", "3500", "stale")
+        self.assertIn("already exists", self.kamctl("add", "3500", "other"))
+        self.assertEqual(self.installation.run("extension create 3500 phone"), "3500 phone created\n")
+        self.assertTrue(self.registers("first", "3500"))
+        self.assertFalse(self.registers("stale", "3500"))
+
+        # The row holds a password that the proxy does not, as after a change whose proxy step failed. The restore's
+        # DELETE of the main database does not reach the proxy's own.
+        self.kamctl("passwd", "3500", "old")
+        self.assertEqual(self.installation.run("extension update restore sipuser"), " restored Sip User successfully\n")
+        self.assertTrue(self.registers("first", "3500"))
+        self.assertFalse(self.registers("old", "3500"))
+
+    def test_where_the_proxy_keeps_its_subscribers_in_the_main_database_too(self):
+        installation = self.installation
+        main = urlsplit(installation.get("jdbcUrl").removeprefix("jdbc:")).path.lstrip("/")
+        installation.sql("main", "DROP TABLE subscriber")
+        for tables in ("standard", "auth_db", "alias_db", "group"):
+            installation.sql("main", (SCHEMA / f"{tables}-create.sql").read_text())
+        self.configure_kamctl(database=main)
+        digest = lambda password: hashlib.md5(f"3500:127.0.0.1:{password}".encode()).hexdigest()
+        held = lambda: installation.sql("main", "SELECT ha1 FROM subscriber WHERE username = '3500'")
+
+        self.kamctl("add", "3500", "stale")
+        self.assertEqual(installation.run("extension create 3500 phone"), "3500 phone created\n")
+        self.assertEqual(held(), [(digest("first"),)])
+        self.kamctl("passwd", "3500", "old")
+        self.assertEqual(installation.run("extension update restore sipuser"), " restored Sip User successfully\n")
+        self.assertEqual(held(), [(digest("first"),)])
+        self.assertEqual(installation.run("extension delete 3500 phone"), "3500 phone deleted\n")
+        self.assertEqual(held(), [])
+
+    def test_failure_words_in_the_domain_or_the_password_are_no_failure(self):
+        domain = "PBX.TERRORBIRD.TEST"
+        self.configure_kamctl(domain=domain)
+        self.assertEqual(self.installation.run("extension create 1001 phone"), "1001 phone created\n")
+        for password in ("xERRORx", "error:FATAL:"):
+            self.assertEqual(self.installation.run(f"extension update 1001 pwd sip {password}"),
+                             "\n1001 :Update sip Password Sucessfully")
+            digest = hashlib.md5(f"1001:{domain}:{password}".encode()).hexdigest()
+            self.assertEqual(self.proxy_tables.query("SELECT domain, ha1 FROM subscriber"), [(domain, digest)])
+        self.assertNotIn("ERROR root", self.installation.log())
+
+    def test_a_password_that_kamctl_would_split_or_expand_is_refused_before_anything_changes(self):
+        installation = self.installation
+        # kamctl's shell would expand these against the folder that it runs in.
+        (installation.root / "Abc").touch()
+        installation.set("extsippassword", "open sesame")
+        self.assertEqual(installation.run("extension create 3470 phone"), "error-failed")
+        self.assertIn("the SIP password of 3470 holds a blank", installation.log(True))
+        self.assertEqual((numbers.whole_numbers(installation), self.subscribers()), (([], []), []))
+
+        installation.set("extsippassword", "first")
+        installation.run("extension create 3470 phone")
+        for password, named in (("****", "'*'"), ("Ab?", "'?'"), ("[A]bc", "'['")):
+            self.assertEqual(installation.run(f"extension update 3470 pwd sip {password}"),
+                             f"failed :3470 password sip: the SIP password of 3470 holds {named}, which the proxy's"
+                             " kamctl would split or expand; it may hold no blank, '*', '?' or '['")
+        self.assertTrue(self.registers("first", "3470"))
+        self.assertFalse(self.registers("Abc", "3470"))

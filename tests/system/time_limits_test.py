@@ -170,9 +170,11 @@ class TimeLimitsTest(unittest.TestCase):
     def test_a_program_that_floods_its_output_does_not_grow_the_process(self):
         self.installation.set("voipgateway", "true")
         self.assertEqual(self.installation.run("extension create 2720 phone"), "2720 phone created\n")
+        # It does its work, read back as any call is, and then floods both streams.
         flood = self.installation.root / "usr/bin/kamctl"
+        standin = os.readlink(flood)
         flood.unlink()
-        flood.write_text("#!/bin/sh\nhead -c 400000000 /dev/zero\nhead -c 400000000 /dev/zero >&2\n")
+        flood.write_text(f'#!/bin/sh\n"{standin}" "$@"\nhead -c 400000000 /dev/zero\nhead -c 400000000 /dev/zero >&2\n')
         flood.chmod(0o755)
         changing = self.start("extension update 2720 pwd sip Abc12345")
         output = decode(changing.stdout.read())

@@ -20,5 +20,32 @@ TEST(ConsoleCommand, ATypedCommandMustOnlySurviveTheClient) {
     EXPECT_FALSE(ConsoleCommand::asTyped(std::string(1024, 'x')).isSafe());
 }
 
+TEST(ConsoleAnswer, IsASuccessOnlyWhereTheSwitchSaysSo) {
+    struct Case {
+        bool ran;
+        int status;
+        const char* output;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {true, 0, "+OK\n", true},
+        {true, 0, "+OK [Success]\n", true},
+        {true, 0, "+OK acl reloaded\n", true},
+        // A connection to the switch lost before its answer, or an answer of no success.
+        {true, 0, "", false},
+        {true, 0, "\n", false},
+        {true, 0, "-ERR Agent not found!\n", false},
+        {true, 0, "+OK\n-ERR Tier already exist!\n", false},
+        {true, 0, "-USAGE: fifo_member add|del <fifo_name> <originate_string>\n", false},
+        {true, 0, "ok\n", false},
+        {true, 255, "+OK\n", false},
+        {false, 0, "+OK\n", false},
+    };
+    for (const Case& each : cases) {
+        const ConsoleAnswer answer{.ran = each.ran, .status = each.status, .output = each.output};
+        EXPECT_EQ(answer.succeeded(), each.succeeded) << each.status << ' ' << each.output;
+    }
+}
+
 }  // namespace
 }  // namespace trelvon

@@ -185,6 +185,15 @@ TEST(Process, TellsBeforehandWhenAProgramWillNotBeRun) {
     EXPECT_NO_THROW(requireRunnable("sleep"));
 }
 
+TEST(Process, AProgramSpeaksOneLanguageWhateverTheEnvironmentSays) {
+    const ScopedVariable all("LC_ALL", "de_DE.UTF-8");
+    const ScopedVariable language("LANGUAGE", "de:fr");
+    const ScopedVariable messages("LC_MESSAGES", "fr_FR.UTF-8");
+    EXPECT_EQ(runProgram({"sh", "-c", "printf '%s %s %s' \"$LC_ALL\" \"${LANGUAGE-none}\" \"$LC_MESSAGES\""}).output,
+              "C none fr_FR.UTF-8");
+    EXPECT_EQ(runProgram({"sh", "-c", "env | grep -c '^LC_ALL='"}).output, "1\n");
+}
+
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {
     const Descriptor inheritable(dup(STDERR_FILENO));
     EXPECT_EQ(runProgram({"sh", "-c", "ls /proc/$$/fd; true"}).output, "0\n1\n2\n");

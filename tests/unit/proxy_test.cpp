@@ -6,66 +6,109 @@
 namespace trelvon {
 namespace {
 
-constexpr const char* refusedConnection =
-    "psql: error: connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"kamailio\" is not "
-    "currently accepting connections\n";
-constexpr const char* query =
-    "pgsql_query: psql -A -q -t -h 127.0.0.1 -U kamailio kamailio -c 'delete from subscriber "
-    "where username='1001' and domain='127.0.0.1';'\n";
+// The digests as kamctl computes them: `echo -n "user:domain:password" | md5sum`.
+constexpr const char* firstAt127 = "be634626507c94e610ee00c102ad57d4";
 
-TEST(KamctlFailure, IsSeenInWhatItPrintedWhateverItsStatus) {
+TEST(ProxyReadBack, CountsOnlyAnAnswerThatBearsItsMark) {
     struct Case {
-        const char* action;
         std::string printed;
-        bool fails;
+        std::optional<std::size_t> subscribers;
     };
-    const std::string absent = "** ERROR: non-existent user '1001'\n";
     const Case cases[] = {
-        {"rm", query + std::string(query), false},
-        {"rm", absent, false},
-        {"rm", "** ERROR: non-existent user '1002'\n", true},
-        {"rm", std::string(refusedConnection) + query + refusedConnection, true},
-        {"rm", refusedConnection + absent, true},
-        {"rm", "psql: error: connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed\n", true},
-        {"rm", "FATAL:  terminating connection due to administrator command\n", true},
-        {"rm", "ERROR 2002 (HY000): Can't connect to local server through socket '/run/mysqld/mysqld.sock' (2)\n",
-         true},
-        {"rm", "ERROR:  relation \"subscriber\" does not exist\n", true},
-        {"passwd", absent, true},
-        {"passwd", "** INFO: password change succeeded\n", false},
-        {"add", "new user '1001' added\n", false},
-        {"add", std::string(refusedConnection) + "** INFO: user '1001' already exists\n", true},
+        // psql, as kamctl runs it for `db exec`, after its echo of the query, and for `db roexec`.
+        {"pgsql_query: psql -A -q -t -P fieldsep='\t' -c 'SELECT 'trelvon-answered' AS answered'\n"
+         "trelvon-answered\t\t\ntrelvon-subscriber\t127.0.0.1\tx\n",
+         1},
+        {"trelvon-answered||\n", 0},
+        {fmt::format("trelvon-answered||\ntrelvon-subscriber|127.0.0.1|{}\n", firstAt127), 1},
+        {"trelvon-subscriber|127.0.0.1|x\ntrelvon-subscriber|other|y\ntrelvon-answered||\n", 2},
+        // The MySQL client, with its heading.
+        {fmt::format("answered\tdomain\tha1\ntrelvon-answered\t\t\ntrelvon-subscriber\t127.0.0.1\t{}\n", firstAt127),
+         1},
+        // No answer, in any language, and whatever else kamctl prints.
+        {"", std::nullopt},
+        {"psql: error: connection to server at \"127.0.0.1\", port 5432 failed: Connection refused\n", std::nullopt},
+        {"psql: Fehler: Verbindung zum Server auf »127.0.0.1«, Port 5432 fehlgeschlagen\n", std::nullopt},
+        {"server closed the connection unexpectedly\nconnection to server was lost\n", std::nullopt},
+        {"pgsql_ro_query: psql -A -q -t -h 127.0.0.1 -c 'SELECT 'trelvon-answered' AS answered, '' AS domain'\n",
+         std::nullopt},
+        {"** ERROR: missing query parameter\n", std::nullopt},
+        {"trelvon-answeredx||\ntrelvon-subscriber|127.0.0.1|x\n", std::nullopt},
     };
     for (const Case& each : cases) {
-        const std::optional<std::string_view> password =
-            std::string_view(each.action) == "rm" ? std::nullopt : std::optional<std::string_view>("Secret9");
-        EXPECT_EQ(kamctlFailure(each.action, "1001", each.printed, password).has_value(), each.fails)
-            << each.action << ": " << each.printed;
+        const auto subscribers = subscribersIn(each.printed);
+        EXPECT_EQ(subscribers ? std::optional(subscribers->size()) : std::nullopt, each.subscribers) << each.printed;
     }
 }
 
-TEST(KamctlFailure, LogsTheWordsOfRmAndNeverThoseOfACallWithAPassword) {
-    EXPECT_EQ(kamctlFailure("rm", "1001", std::string(refusedConnection) + query + refusedConnection, std::nullopt),
-              "kamctl rm 1001 reported a failure: psql: error: connection to server at \"127.0.0.1\", port 5432 "
-              "failed: FATAL:  database \"kamailio\" is not currently accepting connections");
-    EXPECT_EQ(kamctlFailure("rm", "1001", "ERROR:  x\tis\x1b[31m wrong\n", std::nullopt),
-              "kamctl rm 1001 reported a failure: ERROR:  x is [31m wrong");
-    for (const char* action : {"add", "passwd"}) {
-        const std::string printed =
-            std::string(refusedConnection) + "ERROR:  value too long for type character varying(64): 'Secret9'\n";
-        const std::optional<std::string> failure = kamctlFailure(action, "1001", printed, "Secret9");
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->find("Secret9"), std::string::npos) << *failure;
-        EXPECT_EQ(failure->find("accepting"), std::string::npos) << *failure;
-    }
+TEST(ProxyReadBack, KnowsThePasswordByTheDigestThatTheProxyChecks) {
+    const auto subscribers =
+        subscribersIn(fmt::format("trelvon-answered||\ntrelvon-subscriber|127.0.0.1|{}\n", firstAt127));
+    ASSERT_TRUE(subscribers);
+    EXPECT_TRUE(holdsPassword(*subscribers, "1001", "first"));
+    EXPECT_FALSE(holdsPassword(*subscribers, "1001", "second"));
+    EXPECT_FALSE(holdsPassword(*subscribers, "1002", "first"));
+    EXPECT_FALSE(holdsPassword({}, "1001", "first"));
+
+    // A domain and a password with a failure word in them are as good as any, and the digest's case does not matter.
+    const auto terrorbird = subscribersIn(fmt::format("trelvon-answered||\ntrelvon-subscriber|PBX.TERRORBIRD.TEST|{}\n",
+                                                      "2FAA73009B24828F834D37463573B977"));
+    ASSERT_TRUE(terrorbird);
+    EXPECT_TRUE(holdsPassword(*terrorbird, "1001", "ERROR"));
+
+    // A domain that holds the separator still counts as a subscriber that is there.
+    const auto split = subscribersIn("trelvon-answered||\ntrelvon-subscriber|a|b|c\n");
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->size(), 1U);
+    EXPECT_EQ(split->front().domain, "a|b");
 }
 
-TEST(KamctlFailure, IsNotSeenInThePasswordThatItEchoes) {
-    for (const char* password : {"ERROR", "xerror:", "FATAL:1", "non-existent"}) {
-        const std::string printed = fmt::format(
-            "update subscriber set password='{}' WHERE username='1001';\n** INFO: password change succeeded\n",
-            password);
-        EXPECT_FALSE(kamctlFailure("passwd", "1001", printed, password)) << password;
+TEST(ProxyReadBack, AsksOnlyForTheNumbersSubscribers) {
+    EXPECT_EQ(subscriberQuery("1001"),
+              "SELECT 'trelvon-answered' AS answered, '' AS domain, '' AS ha1 UNION ALL SELECT 'trelvon-subscriber', "
+              "domain, ha1 FROM subscriber WHERE username = '1001'");
+}
+
+TEST(ProxyPassword, IsRefusedWhereKamctlWouldChangeItAndNamesWhy) {
+    struct Case {
+        const char* number;
+        const char* password;
+        const char* refusal;  // nothing where it is fit
+        bool split;
+    };
+    const Case cases[] = {
+        {"1001", "Secret9", nullptr, false},
+        {"1001", "ERROR", nullptr, false},
+        {"1001", "xerror:", nullptr, false},
+        {"1001", "FATAL:1", nullptr, false},
+        {"1001", "a-b_c.d+e%f$g(h)]", nullptr, false},
+        {"1001", "****", "holds '*', which", true},
+        {"1001", "???", "holds '?', which", true},
+        {"1001", "a[b", "holds '[', which", true},
+        {"1001", "open sesame", "holds a blank, which", true},
+        {"1001", "* ?", "holds a blank and '*' and '?', which", true},
+        {"1001", "it's", "a quote, a backslash or a control character", false},
+        {"1001", "a\\b", "a quote, a backslash or a control character", false},
+        {"1001", "a\tb", "a quote, a backslash or a control character", false},
+        {"1'0", "Secret9", "the number 1'0 is not fit", false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.password);
+        EXPECT_EQ(isProxyPassword(each.password) && isProxyNumber(each.number), each.refusal == nullptr);
+        if (each.refusal == nullptr) {
+            EXPECT_NO_THROW(requireFitForKamctl(each.number, each.password));
+            continue;
+        }
+        try {
+            requireFitForKamctl(each.number, each.password);
+            ADD_FAILURE() << "not refused";
+        } catch (const SplitByKamctl& error) {
+            EXPECT_TRUE(each.split);
+            EXPECT_NE(std::string(error.what()).find(each.refusal), std::string::npos) << error.what();
+        } catch (const std::invalid_argument& error) {
+            EXPECT_FALSE(each.split);
+            EXPECT_NE(std::string(error.what()).find(each.refusal), std::string::npos) << error.what();
+        }
     }
 }
 
