@@ -1,17 +1,22 @@
 #include "platform/log_file.h"
 
-#include "platform/files.h"
+#include "platform/descriptor.h"
 
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,12 +47,48 @@ bool isDue(const LogFile& log, const struct stat& status) {
     return log.maxSize > 0 && status.st_size >= log.maxSize;
 }
 
+// The folder's lock, if nobody holds it. Whoever may open the folder may hold its lock, a reader of the logs
+// included, so no writer ever waits for it: a writer that finds it held leaves the roll over to its holder, or to a
+// later line.
+class RollOverLock {
+public:
+    explicit RollOverLock(const Folder& folder)
+        : folder_(folder.descriptor.get()), held_(flock(folder_, LOCK_EX | LOCK_NB) == 0) {}
+    RollOverLock(const RollOverLock&) = delete;
+    RollOverLock& operator=(const RollOverLock&) = delete;
+    // The descriptor is closed only with the folder, and a child that another thread is starting may hold a copy.
+    ~RollOverLock() {
+        if (held_) {
+            flock(folder_, LOCK_UN);
+        }
+    }
+
+    explicit operator bool() const { return held_; }
+
+private:
+    int folder_;
+    bool held_;
+};
+
 // Renaming and removing take the link, never what it names.
 void shiftBackups(const LogFile& log, const Folder& folder) {
     const auto name = [&](int age) { return age == 0 ? folder.fileName : fmt::format("{}.{}", folder.fileName, age); };
     unlinkat(folder.descriptor.get(), name(log.backups).c_str(), 0);
     for (int age = log.backups; age > 0; --age) {
         renameat(folder.descriptor.get(), name(age - 1).c_str(), folder.descriptor.get(), name(age).c_str());
+    }
+}
+
+// Renames the log of a past period without a lock: of two writers that both found it due, the one that comes second
+// finds the period's name taken, and leaves the new log where it is.
+void rollOverPeriod(const Folder& folder, const std::string& rolled) {
+    const int at = folder.descriptor.get();
+    if (renameat2(at, folder.fileName.c_str(), at, rolled.c_str(), RENAME_NOREPLACE) == 0 || errno != EINVAL) {
+        return;
+    }
+    // A file system that cannot rename so
+    if (const RollOverLock lock(folder); lock && faccessat(at, rolled.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        renameat(at, folder.fileName.c_str(), at, rolled.c_str());
     }
 }
 
@@ -60,14 +101,11 @@ void rollOverWhenDue(const LogFile& log, const Folder& folder) {
     if (!due()) {
         return;
     }
-    const DirectoryLock lock(folder.path);
-    if (!due()) {
-        return;  // another process was first
-    }
     if (log.periodSuffix) {
-        const std::string rolled = folder.fileName + log.periodSuffix(status.st_mtime);
-        renameat(folder.descriptor.get(), folder.fileName.c_str(), folder.descriptor.get(), rolled.c_str());
-    } else {
+        rollOverPeriod(folder, folder.fileName + log.periodSuffix(status.st_mtime));
+        return;
+    }
+    if (const RollOverLock lock(folder); lock && due()) {  // unless another process was first
         shiftBackups(log, folder);
     }
 }
@@ -144,46 +182,101 @@ Folder::Folder(const LogFile& log, const std::filesystem::path& file)
 
 // A FIFO would hold the process up, were it not opened without waiting; a link is not followed.
 constexpr int appending = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-// Whatever the umask of the process that makes the file, as the others must write it too.
-constexpr mode_t sharedMode = 0660;
+// Those of the folder's group write the logs only where they may write the folder too: a group that an operator
+// gives the folder for its readers, such as adm, reads them and nothing more.
+mode_t sharedMode(const Folder& folder) {
+    return (folder.status.st_mode & S_IWGRP) != 0 ? 0660 : 0640;
+}
 
+// A log is made under a name of its own, shared, and only then given the log's name, unless another writer was
+// first: no writer ever finds it half made, so none waits for another, nor for a lock that another account can hold.
+//
 // Root, the account that runs the services and whoever else may write the folder all write one file, whichever of
-// them makes it. So it gets the folder's group, as far as this process may give it that, and that group may write it;
-// one that root makes goes to the folder's owner, who then writes it whatever group an operator gave the folder. This
-// is done under the folder's lock, for which a writer that finds the file not yet shared waits.
+// them makes it. So it gets the folder's group, as far as this process may give it that; one that root makes goes to
+// the folder's owner, who then writes it whatever group an operator gave the folder.
 int createShared(const Folder& folder) {
-    const DirectoryLock lock(folder.path);
-    const int folderDescriptor = folder.descriptor.get();
-    const int file = openat(folderDescriptor, folder.fileName.c_str(), appending | O_CREAT | O_EXCL, sharedMode);
-    if (file < 0) {
-        return errno == EEXIST ? openat(folderDescriptor, folder.fileName.c_str(), appending) : -1;
+    static std::atomic<unsigned> serial;
+    const int at = folder.descriptor.get();
+    std::string made;
+    int file = -1;
+    while (file < 0) {
+        made = fmt::format("{}.tmp{}-{}", folder.fileName, getpid(), serial++);
+        // Never one that another writer of the folder put there under that name.
+        file = openat(at, made.c_str(), appending | O_CREAT | O_EXCL, 0600);
+        if (file < 0 && errno != EEXIST) {
+            return -1;
+        }
     }
-    fchmod(file, sharedMode);
     const uid_t owner = geteuid() == root ? folder.status.st_uid : static_cast<uid_t>(-1);
-    // A process that may not give it that group leaves it in its own, which the mode lets write it.
+    // A process that may not give it that group leaves it in its own.
     [[maybe_unused]] const bool shared = fchown(file, owner, folder.status.st_gid) == 0;
-    return file;
+    fchmod(file, sharedMode(folder));
+    if (renameat2(at, made.c_str(), at, folder.fileName.c_str(), RENAME_NOREPLACE) == 0) {
+        return file;
+    }
+    // A file system that cannot rename so gives the log a second name for a moment.
+    const bool placed = errno == EINVAL && linkat(at, made.c_str(), at, folder.fileName.c_str(), 0) == 0;
+    const int failure = errno;
+    unlinkat(at, made.c_str(), 0);
+    if (placed) {
+        return file;
+    }
+    close(file);
+    errno = failure;
+    return failure == EEXIST ? openat(at, folder.fileName.c_str(), appending) : -1;
 }
 
 int openToAppend(const Folder& folder) {
     const int file = openat(folder.descriptor.get(), folder.fileName.c_str(), appending);
-    if (file >= 0 || (errno != ENOENT && errno != EACCES)) {
+    if (file >= 0 || errno != ENOENT) {
         return file;
     }
-    if (errno == ENOENT) {
-        return createShared(folder);
+    return createShared(folder);
+}
+
+// Looks the account and the group up as the system's name service has them.
+bool isMember(uid_t account, gid_t groupId) {
+    std::vector<char> buffer(16384);
+    const auto lookUp = [&](auto find, auto key, auto& entry) {
+        for (;;) {
+            std::remove_reference_t<decltype(entry)>* found = nullptr;
+            const int failure = find(key, &entry, buffer.data(), buffer.size(), &found);
+            if (failure != ERANGE || buffer.size() > 1 << 24) {
+                return failure == 0 && found != nullptr;
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+    };
+    passwd user{};
+    if (!lookUp(getpwuid_r, account, user)) {
+        return false;
     }
-    try {
-        const DirectoryLock lock(folder.path);
-        return openat(folder.descriptor.get(), folder.fileName.c_str(), appending);
-    } catch (const std::runtime_error&) {
-        errno = EACCES;  // the file's own failure, not the folder's
-        return -1;
+    if (user.pw_gid == groupId) {
+        return true;
     }
+    const std::string name = user.pw_name;
+    struct group members{};
+    if (!lookUp(getgrgid_r, groupId, members)) {
+        return false;
+    }
+    for (char** member = members.gr_mem; *member != nullptr; ++member) {
+        if (name == *member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A writer of the folder by its group, such as a service whose group an operator lets write a folder of root's: a
+// log of the folder's group that this group may write, made by one of its members.
+bool isOfTheWritingGroup(const Folder& folder, const struct stat& file) {
+    const gid_t group = folder.status.st_gid;
+    return (folder.status.st_mode & S_IWGRP) != 0 && file.st_gid == group && (file.st_mode & S_IWGRP) != 0 &&
+           isMember(file.st_uid, group);
 }
 
 // What keeps a line out of the file, if anything does. Whoever may write the folder can rename into it a file that
-// it may not write, or give a name there to one, so only a file of the folder's alone is written.
+// it may not write, or give a name there to one, so only a file of the folder's writers alone is written.
 const char* refusal(const Folder& folder, const struct stat& file) {
     if (!S_ISREG(file.st_mode)) {
         return "not a regular file";
@@ -191,8 +284,9 @@ const char* refusal(const Folder& folder, const struct stat& file) {
     if (file.st_nlink != 1) {
         return "a file with another name elsewhere";
     }
-    if (file.st_uid != root && file.st_uid != folder.status.st_uid && file.st_uid != geteuid()) {
-        return "a file of an account that owns neither the folder nor this process";
+    if (file.st_uid != root && file.st_uid != folder.status.st_uid && file.st_uid != geteuid() &&
+        !isOfTheWritingGroup(folder, file)) {
+        return "a file of an account that owns neither the folder nor this process, nor writes the folder by its group";
     }
     return nullptr;
 }

@@ -12,8 +12,10 @@ namespace trelvon {
 // to a file that another has renamed, as log rotation does.
 //
 // The folder may belong to another account than this process's, which can put anything there under the log's name.
-// So a line goes only into a regular file that has no other name and belongs to root, to the folder's owner or to
-// this process: never through a link, or into a file that another account renamed into the folder.
+// So a line goes only into a regular file that has no other name and belongs to root, to the folder's owner, to this
+// process or, where the folder's group may write the folder, to one of that group: never through a link, or into a
+// file that another account renamed into the folder. No line waits for another writer, nor for a lock that another
+// account can hold.
 struct LogFile {
     std::string path;
     // Rolling by time: the suffix of the period in which a moment lies, such as ".2026-03-01".
@@ -25,9 +27,9 @@ struct LogFile {
     // empty or unknown, the folder is this process's own.
     std::string folderAccount;
 
-    // Makes the folder when it is missing, and those above it mode 755. A file that it makes is mode 660 whatever the
-    // umask, and has the folder's group as far as this process may give it that; one that root makes belongs to the
-    // folder's owner. Throws std::runtime_error.
+    // Makes the folder when it is missing, and those above it mode 755. A file that it makes has the folder's group
+    // as far as this process may give it that, which may write it only where it may write the folder: mode 660, or
+    // else 640, whatever the umask. One that root makes belongs to the folder's owner. Throws std::runtime_error.
     void append(std::string_view line) const;
 };
 

@@ -1,5 +1,7 @@
 """The choice of a mode, and the mode that runs one command."""
 
+import fcntl
+import os
 import signal
 import subprocess
 import time
@@ -28,6 +30,20 @@ class OneShotTest(unittest.TestCase):
         self.assertIn("-  pri read pwd ****\n", log)
         self.assertIn("read-pri\tpri read pwd ****\n", log)
         self.assertNotIn("hunter22", log)
+
+    def test_a_lock_on_the_log_folder_holds_no_command_up(self):
+        # Whoever may open the folder may lock it, a reader of the logs included; logrotate leaves the logs missing.
+        folder = self.installation.root / "var/log/zentrova"
+        for log in folder.glob("*.log"):
+            log.unlink()
+        holder = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, holder)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        started = time.monotonic()
+        output = self.installation.execute(Installation.program, "pri read pwd hunter22", timeout=PATIENCE)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(output, "read-pri\tpri read pwd hunter22\n")
+        self.assertIn("-  pri read pwd ****\n", self.installation.log())
 
     def test_without_settings(self):
         (self.installation.root / "etc/zentrova/conf/app.config").unlink()

@@ -4,13 +4,16 @@
 #include "platform/log_file.h"
 #include "support.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -159,31 +162,119 @@ TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
 }
 
 // Root's one-shot commands, the services' account and commands through sudo write one log, whichever makes it, and
-// also when an operator gives the folder a group of its own, as Debian does for many logs.
+// also when an operator gives the folder a group of its own, as Debian does for many logs: one for its readers, or a
+// folder of root's that the services' group writes, as Debian keeps PostgreSQL's. Only a group that may write the
+// folder may write the log.
 TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can write as other accounts";
     }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
     const PackagedLogFolder packaged;
     const LogFile log{.path = packaged.log};
-    for (const auto& [group, folderMode] : {std::pair{serviceAccount, 0750}, std::pair{operatorGroup, 02750}}) {
-        chown(packaged.folder.c_str(), serviceAccount, group);
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t folderMode;
+        uid_t service;
+        const char* fileMode;
+    } arrangements[] = {
+        {serviceAccount, serviceAccount, 0750, serviceAccount, "640"},
+        {serviceAccount, operatorGroup, 02750, serviceAccount, "640"},
+        {root, nobody->pw_gid, 02770, nobody->pw_uid, "660"},
+    };
+    for (const auto& [owner, group, folderMode, service, fileMode] : arrangements) {
+        chown(packaged.folder.c_str(), owner, group);
         chmod(packaged.folder.c_str(), folderMode);
         for (const mode_t mask : {0022, 0002, 0077}) {
-            for (const auto& [first, second] : {std::pair{root, serviceAccount}, std::pair{serviceAccount, root}}) {
-                SCOPED_TRACE(
-                    fmt::format("folder's group {}, umask {:03o}, made by {}, then {}", group, mask, first, second));
+            for (const auto& [first, second] : {std::pair{root, service}, std::pair{service, root}}) {
+                SCOPED_TRACE(fmt::format("folder {}:{} {:o}, umask {:03o}, made by {}, then {}", owner, group,
+                                         folderMode, mask, first, second));
                 std::filesystem::remove(log.path);
                 EXPECT_EQ(runAs(first, mask, [&] { log.append("first\n"); }).status, 0);
                 EXPECT_EQ(runAs(second, mask, [&] { log.append("second\n"); }).status, 0);
                 EXPECT_EQ(readFile(log.path), "first\nsecond\n");
                 struct stat status{};
                 stat(log.path.c_str(), &status);
-                EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), "660");
-                EXPECT_EQ(status.st_uid, serviceAccount);
+                EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), fileMode);
+                EXPECT_EQ(status.st_uid, first == root ? owner : service);
                 EXPECT_EQ(status.st_gid, group);
             }
         }
+    }
+}
+
+// Whoever may open the folder may lock it: the services' account, and a reader of its group. That holds no line up,
+// be the log missing, as logrotate leaves it, or due to roll over. A held lock only puts a roll over by size off.
+TEST(LogFile, NoLineWaitsForALockOnTheFolder) {
+    const TemporaryDirectory folder;
+    const Descriptor holder(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    const LogFile bySize{.path = folder / "size.log", .maxSize = 4};
+    const LogFile byDay{.path = folder / "day.log",
+                        .periodSuffix = [](std::time_t moment) { return fmt::format(".{}", moment / 86400); }};
+    const auto writeAsAnotherProcess = [](const LogFile& log, const char* line) {
+        // A wait is ended with the test.
+        return runAs(root, 0022,
+                     [&] {
+                         alarm(5);
+                         log.append(line);
+                     })
+            .status;
+    };
+
+    EXPECT_EQ(writeAsAnotherProcess(bySize, "made\n"), 0);
+    EXPECT_EQ(writeAsAnotherProcess(bySize, "full\n"), 0);
+    EXPECT_EQ(readFile(bySize.path), "made\nfull\n");
+
+    replaceFile(byDay.path, "yesterday\n");
+    const std::time_t yesterday = std::time(nullptr) - 86400;
+    const utimbuf times{yesterday, yesterday};
+    utime(byDay.path.c_str(), &times);
+    EXPECT_EQ(writeAsAnotherProcess(byDay, "today\n"), 0);
+    EXPECT_EQ(readFile(byDay.path), "today\n");
+    EXPECT_EQ(readFile(fmt::format("{}.{}", byDay.path, yesterday / 86400)), "yesterday\n");
+}
+
+// A guard for the making of a missing log, which takes no lock: of writers that find it missing at once, each line
+// goes into the one log that one of them made, which none refuses, and no other file is left.
+TEST(LogFile, WritersThatFindTheLogMissingAtOnceWriteOneLog) {
+    const TemporaryDirectory folder;
+    const LogFile log{.path = folder / "x.log"};
+    constexpr int writers = 6;
+    for (int round = 0; round < 20; ++round) {
+        std::filesystem::remove(log.path);
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int writer = 0; writer < writers; ++writer) {
+            std::fflush(stderr);
+            if (const pid_t child = fork(); child == 0) {
+                close(start[1]);
+                char ignored;
+                [[maybe_unused]] const ssize_t closed = read(start[0], &ignored, 1);  // until all are there
+                try {
+                    log.append(fmt::format("{}\n", writer));
+                } catch (const std::exception&) {
+                    _exit(1);
+                }
+                _exit(0);
+            } else {
+                children.push_back(child);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t child : children) {
+            int status = -1;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string lines = readFile(log.path);
+        std::ranges::sort(lines);
+        EXPECT_EQ(lines, "\n\n\n\n\n\n012345");
+        EXPECT_THAT(folder.sortedNames(), ElementsAre("x.log"));
     }
 }
 
@@ -216,18 +307,44 @@ TEST(LogFile, WritesOnlyARegularFileOfTheFolderAlone) {
     }
 }
 
-// The services' account may rename into its folder a file that another account owns and it may not write.
+// The services' account may rename into its folder a file that another account owns and it may not write. Where the
+// folder's group may write the folder, a log of that group's that it may write, made by one of its members, is a
+// writer's; no other is.
 TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can give a file to another account";
     }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t member = nobody->pw_uid;
+    const gid_t group = nobody->pw_gid;
     const PackagedLogFolder packaged;
     const LogFile log{.path = packaged.log};
-    replaceFile(log.path, "another's\n");
-    chown(log.path.c_str(), otherAccount, otherAccount);
-    EXPECT_THAT([&] { log.append("chosen\n"); },
-                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("a file of an account")));
-    EXPECT_EQ(readFile(log.path), "another's\n");
+    const struct {
+        const char* file;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t owner;
+        gid_t fileGroup;
+        mode_t fileMode;
+    } cases[] = {
+        {"another account's", serviceAccount, 0750, otherAccount, otherAccount, 0644},
+        {"an outsider's of the group", root, 02770, otherAccount, group, 0660},
+        {"a member's of another group", root, 02770, member, otherAccount, 0660},
+        {"a member's that the group may not write", root, 02770, member, group, 0640},
+        {"a member's where the group may not write the folder", root, 02750, member, group, 0660},
+    };
+    for (const auto& [file, folderOwner, folderMode, owner, fileGroup, fileMode] : cases) {
+        SCOPED_TRACE(file);
+        chown(packaged.folder.c_str(), folderOwner, group);
+        chmod(packaged.folder.c_str(), folderMode);
+        replaceFile(log.path, "another's\n");
+        chown(log.path.c_str(), owner, fileGroup);
+        chmod(log.path.c_str(), fileMode);
+        EXPECT_THAT([&] { log.append("chosen\n"); },
+                    testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("a file of an account")));
+        EXPECT_EQ(readFile(log.path), "another's\n");
+    }
 }
 
 // Gone, say after an operator removed it: made as the package makes it, so that the services write it again.
