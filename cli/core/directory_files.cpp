@@ -2,12 +2,15 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <utility>
 
 #include "core/checks.h"
 #include "core/cipher.h"
 #include "core/failure.h"
+#include "core/stopping.h"
 #include "core/switch_console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -35,17 +38,38 @@ bool isRoot(const std::string& path) {
 // Listing a large directory costs more than writing a file in it, so it is listed once for each command.
 thread_local bool temporariesSwept = false;
 
+// Every account that may read the directory may lock it, the switch's own included, so a write waits for the lock
+// only so long, and a wait that began before a stop ends at the stop, one that began after it at the stop's deadline.
+constexpr std::chrono::seconds otherWriterPatience{10};
+
+struct LockWait {
+    std::chrono::milliseconds patience;
+    int stop;
+};
+
+LockWait lockWait() {
+    const auto deadline = stopDeadline();
+    if (!deadline) {
+        return {.patience = otherWriterPatience, .stop = stopNotice()};
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return {.patience = std::max(left, std::chrono::milliseconds(0)), .stop = -1};
+}
+
 // Every write of the directory holds its lock, so no other writer is halfway while this one does. What a writer that
 // was killed halfway left behind goes at the first write of the next command.
 class DirectoryWrite {
 public:
-    DirectoryWrite() : lock_(directory()) {
+    DirectoryWrite() : DirectoryWrite(lockWait()) {}
+
+private:
+    explicit DirectoryWrite(LockWait wait) : lock_(directory(), wait.patience, wait.stop) {
         if (!std::exchange(temporariesSwept, true) && !isRoot(directory())) {
             removeLeftTemporaries(directory());
         }
     }
 
-private:
     DirectoryLock lock_;
 };
 

@@ -140,18 +140,6 @@ void removeLeftTemporaries(const std::string& directory) {
     }
 }
 
-DirectoryLock::DirectoryLock(const std::string& directory)
-    : directory_(open(checked(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (!directory_) {
-        throwSystemError(directory);
-    }
-    while (flock(directory_.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            throwSystemError(directory);
-        }
-    }
-}
-
 DirectoryLock::DirectoryLock(const std::string& directory, std::chrono::milliseconds patience, int stop)
     : directory_(open(checked(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!directory_) {

@@ -23,12 +23,11 @@ bool removeFile(const std::string& path);
 // Only for a directory whose every writer holds its DirectoryLock, and only while holding it.
 void removeLeftTemporaries(const std::string& directory);
 
-// Waits until no other thread or process holds the directory's lock. Not recursive.
+// Waits until no other thread or process holds the directory's lock. Not recursive. Any account that may open the
+// directory may take the lock, so the wait has a bound: it gives up, and throws std::runtime_error, once it has lasted
+// so long, or at once when the descriptor `stop` is readable or turns so; a negative one is passed over.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const std::string& directory);
-    // Gives up, and throws std::runtime_error, once the wait has lasted so long, or at once when the descriptor `stop`
-    // is readable or turns so; a negative one is passed over.
     DirectoryLock(const std::string& directory, std::chrono::milliseconds patience, int stop);
     ~DirectoryLock();
 

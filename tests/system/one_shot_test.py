@@ -45,6 +45,27 @@ class OneShotTest(unittest.TestCase):
         self.assertEqual(output, "read-pri\tpri read pwd hunter22\n")
         self.assertIn("-  pri read pwd ****\n", self.installation.log())
 
+    def test_a_lock_on_the_switchs_directory_holds_no_command_up(self):
+        # Whoever may read the switch's directory may lock it: a write waits for the lock only so long, or to a stop.
+        holder = os.open(self.installation.directory, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, holder)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        started = time.monotonic()
+        output = self.installation.execute(Installation.program, "extension", "create", "2101", "phone", timeout=PATIENCE)
+        self.assertLess(time.monotonic() - started, 15)
+        self.assertNotIn("created", output)
+
+        command = self.installation.start("extension", "create", "2102", "phone", stdout=subprocess.PIPE)
+        time.sleep(1)
+        command.send_signal(signal.SIGTERM)
+        stopped = time.monotonic()
+        output, _ = command.communicate(timeout=PATIENCE)
+        self.assertLess(time.monotonic() - stopped, 3)
+        self.assertNotIn(b"created", output)
+        for number in ["2101", "2102"]:
+            self.assertEqual(self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'"), [("0",)])
+            self.assertFalse((self.installation.directory / f"{number}.xml").exists())
+
     def test_without_settings(self):
         (self.installation.root / "etc/zentrova/conf/app.config").unlink()
         self.assertRegex(self.output("switch create"), r"\AException at loading config Error at mainlisner:.+\nnotDeploy\n\Z")

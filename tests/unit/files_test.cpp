@@ -56,13 +56,16 @@ TEST(Files, ANulDoesNotCutAPathShort) {
     EXPECT_FALSE(removeFile(directory / "a"));
 }
 
+constexpr std::chrono::seconds patience{30};
+constexpr int noStop = -1;
+
 TEST(Files, TheDirectoryLockExcludesThreadsAndProcesses) {
     const TemporaryDirectory directory;
     const std::string counter = directory / "counter";
     replaceFile(counter, "");
     const auto count = [&] {
         for (int i = 0; i < 20; ++i) {
-            const DirectoryLock lock(directory.path());
+            const DirectoryLock lock(directory.path(), patience, noStop);
             replaceFile(counter, readFile(counter) + 'x');
         }
     };
@@ -71,7 +74,7 @@ TEST(Files, TheDirectoryLockExcludesThreadsAndProcesses) {
     }
     EXPECT_EQ(readFile(counter).size(), 60U);
 
-    const DirectoryLock lock(directory.path());
+    const DirectoryLock lock(directory.path(), patience, noStop);
     EXPECT_EQ(runProgram({"flock", "--nonblock", "--conflict-exit-code", "7", directory.path(), "true"}).status, 7);
 }
 
