@@ -9,6 +9,7 @@
 #include "frontends/common.h"
 #include "frontends/line_editor.h"
 #include "frontends/modes.h"
+#include "frontends/shell_entry_points.h"
 #include "frontends/version.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -208,9 +209,7 @@ private:
     LineEditor editor_{[this](std::string_view typed) { return complete(typed); }};
 };
 
-}  // namespace
-
-int runShell(const DispatchTable& objectWords) {
+int runConsole(const DispatchTable& objectWords) {
     std::cout << "commandline started" << std::endl;
     startLogging("tavrocmdline.properties");
     endProgramsOnNotice(stopNotice());
@@ -221,5 +220,9 @@ int runShell(const DispatchTable& objectWords) {
         return quitStatus;
     }
 }
+
+}  // namespace
+
+TRELVON_ENTRY_POINTS(ShellEntryPoints){.run = runConsole};
 
 }  // namespace trelvon

@@ -1,0 +1,54 @@
+#include "platform/on_demand.h"
+
+#include <dlfcn.h>
+#include <fmt/core.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace trelvon {
+namespace {
+
+// A program that lies in its build tree uses what is built there; any other, what the package installs.
+const std::string& folder() {
+    static const std::string folder = [] {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+        const std::string_view program(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+        return std::string(program.starts_with(TRELVON_BUILD_TREE "/") ? TRELVON_BUILT_ON_DEMAND
+                                                                       : TRELVON_INSTALLED_ON_DEMAND);
+    }();
+    return folder;
+}
+
+std::mutex loadingMutex;
+std::map<std::string, const void*, std::less<>> loaded;
+
+}  // namespace
+
+std::string onDemandPath(std::string_view name) {
+    return fmt::format("{}/{}.so", folder(), name);
+}
+
+const void* onDemandEntryPoints(std::string_view name) {
+    const std::lock_guard lock(loadingMutex);
+    if (const auto found = loaded.find(name); found != loaded.end()) {
+        return found->second;
+    }
+    const std::string path = onDemandPath(name);
+    // Every symbol now, so that one that does not fit this program fails here and not in the middle of a command.
+    void* object = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const void* entryPoints = object != nullptr ? dlsym(object, "trelvonEntryPoints") : nullptr;
+    if (entryPoints == nullptr) {
+        const char* reason = dlerror();
+        throw std::runtime_error(
+            fmt::format("cannot load {}: {}", path, reason != nullptr ? reason : "no entry points"));
+    }
+    loaded.emplace(name, entryPoints);
+    return entryPoints;
+}
+
+}  // namespace trelvon
