@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 #include <fmt/core.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -15,11 +15,11 @@ namespace {
 // A program that lies in its build tree uses what is built there; any other, what the package installs.
 const std::string& folder() {
     static const std::string folder = [] {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-        const std::string_view program(self, length > 0 ? static_cast<std::size_t>(length) : 0);
-        return std::string(program.starts_with(TRELVON_BUILD_TREE "/") ? TRELVON_BUILT_ON_DEMAND
-                                                                       : TRELVON_INSTALLED_ON_DEMAND);
+        std::error_code unknown;
+        const std::string tree = std::filesystem::canonical(TRELVON_BUILD_TREE, unknown);
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+        return std::string(!tree.empty() && program.starts_with(tree + "/") ? TRELVON_BUILT_ON_DEMAND
+                                                                            : TRELVON_INSTALLED_ON_DEMAND);
     }();
     return folder;
 }
