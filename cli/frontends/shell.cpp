@@ -212,6 +212,7 @@ private:
 int runConsole(const DispatchTable& objectWords) {
     std::cout << "commandline started" << std::endl;
     startLogging("tavrocmdline.properties");
+    loadPlatformOnDemand();
     endProgramsOnNotice(stopNotice());
     try {
         return TavroCLI(objectWords).run();

@@ -29,6 +29,16 @@ std::map<std::string, const void*, std::less<>> loaded;
 
 }  // namespace
 
+void loadPlatformOnDemand() {
+    for (const std::string_view name : {"http", "mysql", "ssh"}) {
+        try {
+            onDemandEntryPoints(name);
+        } catch (const std::runtime_error&) {
+            // said by the command that needs it
+        }
+    }
+}
+
 std::string onDemandPath(std::string_view name) {
     return fmt::format("{}/{}.so", folder(), name);
 }
