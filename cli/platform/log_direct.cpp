@@ -113,6 +113,20 @@ bool holdsSubstitution(std::string_view value) {
 
 }  // namespace
 
+void appendOrSayOnce(const LogFile& file, std::string_view line, bool& saidOnce) {
+    try {
+        file.append(line);
+    } catch (const std::runtime_error& failure) {
+        // The other appenders still get the line. A unit's journal takes the standard error.
+        if (!saidOnce) {
+            saidOnce = true;
+            const std::string notice =
+                fmt::format("trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
+            std::fputs(notice.c_str(), stderr);  // which, unlike fmt::print, cannot throw
+        }
+    }
+}
+
 std::optional<std::string> DirectLog::formatDate(std::string_view pattern, std::timespec moment) {
     std::string date;
     bool quoted = false;
@@ -420,17 +434,7 @@ void DirectLog::write(std::string_view logger, LogLevel level, std::string_view 
             if (severity < appender.threshold) {
                 continue;
             }
-            try {
-                appender.file.append(format(appender, logger, level, message, moment));
-            } catch (const std::runtime_error& failure) {
-                // The other appenders still get the line. A unit's journal takes the standard error.
-                if (!appender.reportedFailure) {
-                    appender.reportedFailure = true;
-                    const std::string notice =
-                        fmt::format("trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
-                    std::fputs(notice.c_str(), stderr);  // which, unlike fmt::print, cannot throw
-                }
-            }
+            appendOrSayOnce(appender.file, format(appender, logger, level, message, moment), appender.reportedFailure);
         }
         if (!each->additive) {
             break;

@@ -14,6 +14,10 @@ namespace trelvon {
 
 enum class LogLevel { debug, info, warn, error };
 
+// Appends the line. The first failure to write the file is said on the standard error, and each line after it is
+// tried again. Throws what is not std::runtime_error.
+void appendOrSayOnce(const LogFile& file, std::string_view line, bool& saidOnce);
+
 // The lines of a log4j 1.2 property file whose every setting it knows, written as log4cxx writes them but without
 // loading it, which costs a one-shot command a third of its time: loggers, levels, additivity and thresholds; file
 // appenders of each kind, with the options that ours take; a PatternLayout of dates (%d, %d{…} of the letters
@@ -24,7 +28,7 @@ public:
     // Nothing when a setting is not one of those.
     static std::optional<DirectLog> read(const Properties& file);
 
-    // Never throws std::runtime_error: a file that cannot be written is said once on the standard error.
+    // A file that cannot be written is said once on the standard error.
     void write(std::string_view logger, LogLevel level, std::string_view message, std::timespec moment);
 
     // A date in a SimpleDateFormat pattern of those letters, and text between single quotes as it stands; nothing for

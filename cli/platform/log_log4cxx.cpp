@@ -3,7 +3,6 @@
 #include "platform/log_file.h"
 #include "platform/text.h"
 
-#include <fmt/core.h>
 #include <log4cxx/appenderskeleton.h>
 #include <log4cxx/helpers/loglog.h>
 #include <log4cxx/helpers/optionconverter.h>
@@ -14,7 +13,6 @@
 #include <log4cxx/propertyconfigurator.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace trelvon {
 namespace {
@@ -64,22 +62,11 @@ private:
         if (const log4cxx::LayoutPtr layout = getLayout()) {
             std::string line;
             layout->format(line, event, pool);
-            try {
-                file_.append(line);
-            } catch (const std::runtime_error& failure) {
-                // The other appenders still get the line. A unit's journal takes the standard error.
-                if (!reportedFailure_) {
-                    reportedFailure_ = true;
-                    const std::string notice =
-                        fmt::format("trelvon: cannot write the log, whose lines are lost: {}\n", failure.what());
-                    std::fputs(notice.c_str(), stderr);  // which, unlike fmt::print, cannot throw
-                }
-            }
+            appendOrSayOnce(file_, line, reportedFailure_);
         }
     }
 
     LogFile file_;
-    // Said once in a process, which goes on trying with each line.
     bool reportedFailure_ = false;
 };
 
