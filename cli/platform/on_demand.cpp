@@ -24,6 +24,10 @@ const std::string& folder() {
     return folder;
 }
 
+std::string pathOf(std::string_view name) {
+    return fmt::format("{}/{}.so", folder(), name);
+}
+
 std::mutex loadingMutex;
 std::map<std::string, const void*, std::less<>> loaded;
 
@@ -39,23 +43,20 @@ void loadPlatformOnDemand() {
     }
 }
 
-std::string onDemandPath(std::string_view name) {
-    return fmt::format("{}/{}.so", folder(), name);
-}
-
 const void* onDemandEntryPoints(std::string_view name) {
     const std::lock_guard lock(loadingMutex);
     if (const auto found = loaded.find(name); found != loaded.end()) {
         return found->second;
     }
-    const std::string path = onDemandPath(name);
+    const std::string path = pathOf(name);
     // Every symbol now, so that one that does not fit this program fails here and not in the middle of a command.
     void* object = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const void* entryPoints = object != nullptr ? dlsym(object, "trelvonEntryPoints") : nullptr;
     if (entryPoints == nullptr) {
+        // The loader's reason names the file.
         const char* reason = dlerror();
-        throw std::runtime_error(
-            fmt::format("cannot load {}: {}", path, reason != nullptr ? reason : "no entry points"));
+        throw std::runtime_error(reason != nullptr ? fmt::format("cannot load {}", reason)
+                                                   : fmt::format("cannot load {}: no entry points", path));
     }
     loaded.emplace(name, entryPoints);
     return entryPoints;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace trelvon {
@@ -18,9 +17,6 @@ const EntryPoints& loadOnDemand(std::string_view name);
 // For a process that runs long: loads those that its commands may need now, so that an upgrade that replaces them while
 // it runs does not leave it without them. One that cannot be loaded is left to the command that needs it.
 void loadPlatformOnDemand();
-
-// The file that holds it.
-std::string onDemandPath(std::string_view name);
 
 const void* onDemandEntryPoints(std::string_view name);
 
