@@ -14,6 +14,7 @@
 #include "frontends/modes.h"
 #include "frontends/version.h"
 #include "platform/mysql.h"
+#include "platform/on_demand.h"
 #include "platform/secrets.h"
 #include "platform/sql.h"
 #include "platform/text.h"
@@ -293,6 +294,7 @@ int runService(const DispatchTable& objectWords) {
     stopOnSignals();
     std::cout << "cliservice started" << std::endl;
     startLogging("tavrocliservice.properties");
+    loadPlatformOnDemand();
     serviceLog.debug("Cliservice version is :{}", trelvonversion);
     if (const auto settings = readConfig()) {
         cliservice(objectWords, *settings).run();

@@ -9,6 +9,7 @@
 #include "frontends/common.h"
 #include "frontends/line_editor.h"
 #include "frontends/modes.h"
+#include "frontends/shell_entry_points.h"
 #include "frontends/version.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -208,11 +209,10 @@ private:
     LineEditor editor_{[this](std::string_view typed) { return complete(typed); }};
 };
 
-}  // namespace
-
-int runShell(const DispatchTable& objectWords) {
+int runConsole(const DispatchTable& objectWords) {
     std::cout << "commandline started" << std::endl;
     startLogging("tavrocmdline.properties");
+    loadPlatformOnDemand();
     endProgramsOnNotice(stopNotice());
     try {
         return TavroCLI(objectWords).run();
@@ -221,5 +221,9 @@ int runShell(const DispatchTable& objectWords) {
         return quitStatus;
     }
 }
+
+}  // namespace
+
+TRELVON_ENTRY_POINTS(ShellEntryPoints){.run = runConsole};
 
 }  // namespace trelvon

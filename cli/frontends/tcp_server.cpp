@@ -12,6 +12,7 @@
 #include "frontends/greeting.h"
 #include "frontends/modes.h"
 #include "platform/crypto.h"
+#include "platform/on_demand.h"
 #include "platform/tcp.h"
 #include "platform/text.h"
 
@@ -145,6 +146,7 @@ int runTcpServer(const DispatchTable& objectWords) {
     std::signal(SIGPIPE, SIG_IGN);
     stopOnSignals({SIGTERM, SIGINT, SIGHUP});
     const ListenerSettings settings = startListener();
+    loadPlatformOnDemand();
     OpenSessions sessions;
     try {
         const TcpListener listener(serverport, stopNotice());

@@ -2,10 +2,13 @@
 
 import fcntl
 import os
+import pwd
+import re
 import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from harness import Installation, numbers
 from harness.failure import PATIENCE
@@ -65,6 +68,36 @@ class OneShotTest(unittest.TestCase):
         for number in ["2101", "2102"]:
             self.assertEqual(self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'"), [("0",)])
             self.assertFalse((self.installation.directory / f"{number}.xml").exists())
+
+    def test_a_read_loads_only_the_libraries_that_it_uses(self):
+        """Those of the peers, the line editor and log4cxx are loaded on demand, and a read demands none of them."""
+        self.installation.run("company create C1 Acme")
+        self.installation.run("department create D1 C1 Sales")
+        trace = self.installation.root / "loader"
+        environment = {**self.installation.environment, "LD_DEBUG": "files", "LD_DEBUG_OUTPUT": str(trace)}
+        reply = subprocess.run(
+            [Installation.program, "department read all"], env=environment, capture_output=True, text=True, check=True
+        )
+        self.assertIn("D1", reply.stdout)
+        (traced,) = trace.parent.glob("loader.*")
+        loaded = set(re.findall(r"file=(\S+) \[\d+\];  (?:needed|dynamically loaded) by", traced.read_text()))
+        names = {Path(path).name.split(".so")[0] for path in loaded}
+        self.assertIn("libpq", names)
+        self.assertFalse(names & {"libcurl", "libssh", "libmariadb", "libedit", "libpcre2-8", "liblog4cxx"}, names)
+        self.assertFalse([path for path in loaded if "/on-demand/" in path])
+        self.assertIn("DEBUG", self.installation.log())
+
+    def test_log_settings_that_it_does_not_write_itself_are_written_by_log4cxx(self):
+        properties = self.installation.root / "etc/zentrova/logproperties/tavrotrelvon.properties"
+        settings = re.sub(r"ConversionPattern=.*", "ConversionPattern=%c{1}|%.3p|%m%n", properties.read_text())
+        properties.write_text(settings.replace("rootLogger=DEBUG", "rootLogger=INFO"))
+        self.installation.run("company create C1 Acme")
+        self.installation.run("department read all")
+        self.assertEqual(self.installation.log(), "")  # the program logs these lines at DEBUG
+        properties.write_text(settings)
+        self.installation.run("pri read pwd hunter22")
+        user = pwd.getpwuid(os.geteuid()).pw_name
+        self.assertIn(f"{user}|BUG| pri read pwd ****\n", self.installation.log(last_command=True))
 
     def test_without_settings(self):
         (self.installation.root / "etc/zentrova/conf/app.config").unlink()

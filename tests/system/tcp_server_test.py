@@ -5,6 +5,7 @@ import socket
 import struct
 import time
 import unittest
+from pathlib import Path
 
 from harness import Installation, network, numbers, wait_until
 from harness.failure import PATIENCE
@@ -30,6 +31,12 @@ class TcpServerTest(unittest.TestCase):
         client = Client()
         self.addCleanup(client.socket.close)
         return client
+
+    def test_holds_from_its_start_the_libraries_that_its_commands_may_need(self):
+        """So that a package upgrade which replaces them while it runs leaves it with those of its own version."""
+        server = self.start()
+        loaded = {line.split("/")[-1] for line in Path(f"/proc/{server.pid}/maps").read_text().splitlines()}
+        self.assertLessEqual({"http.so", "mysql.so", "ssh.so"}, loaded)
 
     def test_a_whole_session(self):
         self.start()

@@ -148,6 +148,14 @@ TEST_F(Log, MakesTheDirectory) {
     EXPECT_EQ(readFile(directory / "é/b/x.log"), "ERROR root x\n");
 }
 
+// Settings that the program does not write itself are log4cxx's, which it then loads.
+TEST_F(Log, WritesWithLog4cxxWhatItDoesNotWriteItself) {
+    configure("RollingFileAppender", "log4j.appender.f.layout.ConversionPattern=%c{1} %p %m%n");
+    Logger("a.b").error("x\ny");
+    log.info("z");
+    EXPECT_EQ(readFile(logFile), "b ERROR x\\ny\nroot INFO z\n");
+}
+
 TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
     configureLogging(propertyFile);
     log.error("x");

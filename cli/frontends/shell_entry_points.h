@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/dispatch.h"
+#include "platform/on_demand.h"
+
+namespace trelvon {
+
+// "shell": the operator's console, with its line editor.
+struct ShellEntryPoints {
+    int (*run)(const DispatchTable& objectWords);
+};
+
+}  // namespace trelvon

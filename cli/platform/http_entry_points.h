@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/http.h"
+#include "platform/on_demand.h"
+
+namespace trelvon {
+
+// "http", the HTTP client: the request, checked.
+struct HttpEntryPoints {
+    HttpResponse (*send)(const HttpRequest& request);
+};
+
+}  // namespace trelvon

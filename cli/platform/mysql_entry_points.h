@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/database.h"
+#include "platform/on_demand.h"
+
+#include <memory>
+
+namespace trelvon {
+
+// "mysql": the connection behind a MySql, as Database describes what it does.
+class MySqlSession {
+public:
+    virtual ~MySqlSession() = default;
+    virtual Database::Result send(SqlText statement, std::span<const SqlValue> values) = 0;
+    virtual bool isBroken() const = 0;
+};
+
+struct MySqlEntryPoints {
+    // Throws ConnectionError.
+    std::unique_ptr<MySqlSession> (*open)(const DatabaseAddress& address);
+};
+
+}  // namespace trelvon
