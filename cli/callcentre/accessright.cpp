@@ -38,6 +38,7 @@ constexpr Cell cells[] = {
 };
 
 std::string accessRightCreate(Sql& db, std::string_view address, std::string_view forwardTo, std::string_view name) {
+    const CheckLock record(db, machines, address);
     if (machines.has(db, address)) {
         return fmt::format("accessright with ip: {} already exists", address);
     }

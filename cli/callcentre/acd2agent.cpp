@@ -7,6 +7,9 @@ namespace {
 constexpr KeyedTable agents{"callcenter.agents", "name"};
 constexpr KeyedTable typedTiers{"callcenter.tavrotiers", "queue"};
 
+// An agent's tiers are replaced or removed by one command at a time: each reads which it holds and writes them.
+constexpr SqlText tiersOfAnAgent = "callcenter.tavrotiers.agent";
+
 constexpr char updateUsage[] =
     "error-acd2agent command use: acd2agent update 'loginid' contact 'value/reset'\n"
     "or acd2agent update 'loginid' status 'value/reset'\n"
@@ -90,6 +93,7 @@ std::string acd2AgentCreate(Sql& db, const Words& words) {
     const std::string& id = words[2];
     const std::string& contact = words[3];
     const std::string status = words.rest(5);
+    const CheckLock agent(db, agents, id);
     Transaction transaction(db);
     if (agents.has(db, id)) {
         return fmt::format("acd2agent with loginId: {} already exists", id);
@@ -147,6 +151,7 @@ bool removePlainTier(Sql& db, std::string_view id, std::string_view acd) {
 // and a change of its contact come wholly before or after, and no tier is left to an agent that is gone.
 std::string acd2agentUpdateTavrotiers(Sql& db, std::string_view id, std::string_view acd, std::string_view typedLevel,
                                       std::string_view typedPosition) {
+    const CheckLock tiers(db, tiersOfAnAgent, id);
     Transaction transaction(db);
     db.execute("SELECT FROM callcenter.agents WHERE name = $1 FOR SHARE", id);
     const auto contact =
@@ -174,6 +179,7 @@ std::string acd2agentUpdateTavrotiers(Sql& db, std::string_view id, std::string_
 }
 
 std::string acd2agentDeleteTavrotiers(Sql& db, std::string_view id, std::string_view acd) {
+    const CheckLock tiers(db, tiersOfAnAgent, id);
     Transaction transaction(db);
     const bool hadBoth = removeTypedTiers(db, id, acd) && removePlainTier(db, id, acd);
     transaction.commit();

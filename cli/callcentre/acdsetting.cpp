@@ -14,6 +14,7 @@ constexpr Cell cells[] = {
 };
 
 std::string acdsettingCreate(Sql& db, std::string_view group, std::string_view name, bool allowPickup) {
+    const CheckLock record(db, acdSettings, name);
     if (acdSettings.has(db, name)) {
         return "acdsetting already exist\n";
     }

@@ -8,6 +8,10 @@ using callcentre::attemptConnected;
 
 constexpr KeyedTable shifts{"callcenter.m_shift", "shiftname"};
 
+// Whether a shift covers a time is read of every shift: a create and a move of a start hold this from their check to
+// their write, so that two of them cannot each pass the check before the other writes.
+constexpr SqlText everyShiftsTimes = "callcenter.m_shift.fromtime";
+
 constexpr char badTime[] = "Please enter starttime in hh:mm:ss format";
 
 constexpr Cell cells[] = {
@@ -44,6 +48,7 @@ std::string noSuchShift(std::string_view name) {
 
 // Here and below, the database's sum of a time and an interval wraps at midnight.
 std::string agentShiftCreate(Sql& db, std::string_view name, int minutes, std::string_view start) {
+    const CheckLock times(db, everyShiftsTimes, "");
     if (liesInShift(db, start, std::nullopt)) {
         return fmt::format(
             "agentshift not created because starttime: {} lies in between some other"
@@ -69,6 +74,7 @@ std::string agentShiftRead(Sql& db, std::string_view name) {
 }
 
 std::string updateStart(Sql& db, std::string_view name, std::string_view start) {
+    const CheckLock times(db, everyShiftsTimes, "");
     if (liesInShift(db, start, name)) {
         return fmt::format("starttime:{} lies in between some other agentShift kindly check and choose other time",
                            start);

@@ -61,6 +61,7 @@ constexpr Cell cells[] = {
 };
 
 std::string queueCreate(Sql& apps, std::string_view name, std::string_view description) {
+    const CheckLock record(apps, queues, name);
     if (queues.has(apps, name)) {
         return fmt::format("queue: {} already exists\n", name);
     }

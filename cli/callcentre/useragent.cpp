@@ -38,6 +38,7 @@ std::vector<ConsoleCommand> newAgentSetup(const std::string& name, const Propert
 
 // The settings are read for the first agent that needs them.
 std::string agentCreate(Sql& apps, const std::string& name, std::optional<Properties>& settings) {
+    const CheckLock record(apps, switchAgents, name);
     if (switchAgents.has(apps, name)) {
         return fmt::format("agent: {} already exists\n", name);
     }

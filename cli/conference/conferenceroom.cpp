@@ -53,6 +53,7 @@ std::string confroomCreate(Sql& db, const Words& words) {
     const int maxParticipants = toInt(words[4]);
     const int beepInterval = toInt(words[5]);
     const std::string& landingNumber = words[8];
+    const CheckLock record(db, rooms, room);
     if (rooms.has(db, room)) {
         return fmt::format("roomname: {} already exists\n", room);
     }

@@ -12,6 +12,7 @@ constexpr Cell cells[] = {
 };
 
 std::string radioNetCreate(Sql& db, std::string_view code, std::string_view description) {
+    const CheckLock record(db, radioNets, code);
     if (radioNets.has(db, code)) {
         return fmt::format("Radionet code: {} already exists", code);
     }

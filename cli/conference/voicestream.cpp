@@ -25,6 +25,7 @@ constexpr Cell cells[] = {
 };
 
 std::string voiceStreamCreate(Sql& db, std::string_view code, std::string_view url) {
+    const CheckLock record(db, streamServers, code);
     if (streamServers.has(db, code)) {
         return fmt::format("voicestream with code: {} already exists", code);
     }

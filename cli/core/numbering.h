@@ -87,6 +87,20 @@ public:
     DidLock(Sql& db, std::string_view did) : KeyLock(db, "pbx.didmapping", did) {}
 };
 
+// The lock of what a check reads that a write relies on, from the check to the write: that no record holds a key,
+// that no two servers of a kind share a priority, that no shift covers a time. Two commands whose checks read the same
+// thing then end as one after the other would, whatever unique index the database has or lacks. The space names
+// what is read, as a table ("callcenter.m_shift") or a table and column ("pbx.m_resourceservers.resourcetype"), and
+// the key which part of it; the empty key stands for all of it. A record's lock in pbx.extensions is its number's.
+// Taken before the check and, where the write is a transaction's, before that transaction, so that it is let go
+// only after the commit.
+class CheckLock : public KeyLock {
+public:
+    CheckLock(Sql& db, SqlText space, std::string_view key) : KeyLock(db, space.c_str(), key) {}
+    // The record of the table that the key names, whether there is one or not.
+    CheckLock(Sql& db, const KeyedTable& table, std::string_view key) : CheckLock(db, table.name, key) {}
+};
+
 // The usual refusal of a number that is not free, without a line feed.
 std::string alreadyInUse(std::string_view number, std::string_view kind);
 

@@ -2,6 +2,7 @@
 
 #include "core/checks.h"
 #include "core/display.h"
+#include "core/numbering.h"
 #include "platform/text.h"
 
 namespace trelvon {
@@ -22,6 +23,7 @@ std::string listNotStored(std::string_view code) {
 }  // namespace
 
 std::string createCos(Sql& db, const KeyedTable& classes, std::string_view code) {
+    const CheckLock record(db, classes, code);
     if (classes.has(db, code)) {
         return fmt::format("class of service : {} already define", code);
     }

@@ -103,6 +103,7 @@ std::string addAlarmData(Sql& db, const Call& call, LocalTime moment) {
     if (!types.back().flag("active")) {
         return unusableType(call, "deactive", "activate");
     }
+    const CheckLock scheduled(db, "pbx.m_alarmdetail.phonenumber", call.phone);
     if (isCheckAlarmCurrentlyScheduled(db, call, moment)) {
         return "alarm already created by callserver for " + described(call, call.date);
     }

@@ -10,6 +10,7 @@ constexpr RangeRules outsideNumbers{.largeBounds = true};
 constexpr char badRange[] = "error- number range should be numbric";
 
 std::string denylistAdd(Sql& db, std::string_view number) {
+    const CheckLock record(db, deniedNumbers, number);
     if (deniedNumbers.has(db, number)) {
         return fmt::format("{}already define in denylist\n", number);
     }

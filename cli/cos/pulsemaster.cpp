@@ -45,6 +45,11 @@ std::string noSuchPulse(std::string_view code) {
     return fmt::format("pulse code: {} does not exists\n", code);
 }
 
+// The lock of the windows of one gateway and range, from the check that a window meets no other to its write.
+CheckLock windowsLock(Sql& db, std::string_view gateway, std::string_view range) {
+    return {db, "pbx.m_pulsemaster.gateway,range", fmt::format("{}\n{}", gateway, range)};
+}
+
 bool windowClashes(Sql& db, std::string_view gateway, std::string_view range, std::string_view from,
                    std::string_view to) {
     const auto statement =
@@ -57,6 +62,8 @@ std::string pulseMasterCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
     const std::string& gateway = words[3];
     const std::string& range = words[4];
+    const CheckLock record(db, pulses, code);
+    const CheckLock windows = windowsLock(db, gateway, range);
     if (pulses.has(db, code)) {
         return fmt::format("pulsecode: {} already exists\n", code);
     }
@@ -112,10 +119,12 @@ bool movedWindowClashes(Sql& db, const Row& pulse, const WindowEnd& end, const s
 std::string pulseMasterTimeUpdate(Sql& db, const WindowEnd& end, const Words& words) {
     const std::string& code = words[2];
     const std::string& time = words[4];
+    const CheckLock record(db, pulses, code);
     const Rows rows = pulses.rows(db, code);
     if (rows.empty()) {
         return noSuchPulse(code);
     }
+    const CheckLock windows = windowsLock(db, rows.back().text("gateway"), rows.back().text("range"));
     if (!db.exists(SqlText::compose("SELECT 1 FROM pbx.m_pulsemaster WHERE pulsecode = $1 AND {}", {end.keepsOrder}),
                    code, time)) {
         return fmt::format("{} can't be {} than or equal to {}: {}\n", words[3], end.wrongOrder, end.otherEnd,

@@ -23,6 +23,7 @@ RuledTable display() {
 }
 
 std::string createChannel(Sql& db, std::string_view code, std::string_view name, std::string_view displayName) {
+    const CheckLock record(db, channels, code);
     if (channels.has(db, code)) {
         return fmt::format("Channel having channel code: {} already exists", code);
     }

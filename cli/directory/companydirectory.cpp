@@ -76,6 +76,7 @@ std::string companyDirectoryCreate(Sql& db, const Words& pieces) {
         "INSERT INTO pbx.m_vipmaster (officeext, name, alternatenumber, designation, department, gender, phone, email,"
         " address1, address2, address3) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
     const std::string& number = pieces[contactNumber];
+    const CheckLock record(db, contacts, number);
     if (contacts.has(db, number)) {
         return fmt::format("company directory for Contact No. : {} already exists\n", number);
     }

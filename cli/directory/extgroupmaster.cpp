@@ -26,6 +26,7 @@ std::string formatKeyValue2(std::string_view format, std::string_view label, std
 }
 
 std::string creategroupcode(Sql& db, std::string_view code, std::string_view name) {
+    const CheckLock record(db, extensionGroups, code);
     if (extensionGroups.has(db, code)) {
         return fmt::format("groupcode {} already exists\n", code);
     }

@@ -64,6 +64,7 @@ std::string operatorCreate(Sql& db, Sql& accounts, Sql& apps, const Words& words
     const std::string& name = words[2];
     const std::string& landing = words[3];
     const std::string& number = words[4];
+    const CheckLock record(apps, operators, name);
     if (operators.has(apps, name)) {
         return fmt::format("record for oc operator already exists with operator name: {}\n", name);
     }
@@ -144,6 +145,7 @@ bool holdsNumber(Sql& apps, std::string_view name, std::string_view number) {
 }
 
 std::string operatorUpdate(Sql& db, Sql& apps, std::string_view name, const Option& option, std::string_view value) {
+    const CheckLock record(apps, operators, name);
     if (!operators.has(apps, name)) {
         return noSuchOperator(name);
     }

@@ -54,6 +54,7 @@ std::string autoattendantSmsCreate(Sql& db, std::string_view number, std::string
     if (!attendant::settings.has(db, number)) {
         return fmt::format("extension: {} does not exists as autoattendant\n", number);
     }
+    const CheckLock steps(db, "pbx.m_autoattendant_sms.accesscode,step", fmt::format("{}\n{}", number, step));
     if (hasStep(db, number, step)) {
         return fmt::format("autoattendantsms: {} already exists with step: {} duplicate step not allowed\n", number,
                            step);

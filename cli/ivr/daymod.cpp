@@ -86,6 +86,7 @@ std::string updateUsage() {
 // A missing template is written at once, even while commands are queued.
 std::string daymod::create(const Words& /*words*/) {
     return show({.log = "Exception at daymod create Error:", .reply = "-error to create day mod\n"}, [&](Sql& db) {
+        const CheckLock theRow(db, "pbx.daymod", "");
         if (db.exists("SELECT mod FROM pbx.daymod")) {
             return std::string(istrelvon ? queueMarker : "Day Mod alread define\n");
         }

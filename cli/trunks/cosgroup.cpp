@@ -24,6 +24,7 @@ constexpr Cell cells[] = {
 
 std::string GroupwisecosCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
+    const CheckLock record(db, cosGroups, code);
     if (cosGroups.has(db, code)) {
         return fmt::format("cosgroup with code: {} already exists", code);
     }

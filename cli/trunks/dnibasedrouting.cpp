@@ -21,6 +21,11 @@ constexpr Option options[] = {
 };
 
 // No two rules have the same extension and gateway, so changing either depends on the other.
+// The lock of the rules of one extension and gateway, from the check that no other rule has them to the write.
+CheckLock pairLock(Sql& db, std::string_view callee, std::string_view gateway) {
+    return {db, "pbx.dnibasedrouting.callee,gwinboundgroup", fmt::format("{}\n{}", callee, gateway)};
+}
+
 struct PairedOption {
     std::string_view word;
     Option option;
@@ -61,12 +66,14 @@ std::string dniRoutingCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
     const std::string& callee = words[3];
     const std::string& gatewayCode = words[5];
+    const CheckLock record(db, rules, code);
     if (rules.has(db, code)) {
         return fmt::format("DniBased routing code = {} already exists", code);
     }
     if (!inboundGateways.has(db, gatewayCode)) {
         return fmt::format("gwcode -> {} does not exists", gatewayCode);
     }
+    const CheckLock pair = pairLock(db, callee, gatewayCode);
     if (db.exists("SELECT 1 FROM pbx.dnibasedrouting WHERE callee = $1 AND gwinboundgroup = $2", callee, gatewayCode)) {
         return fmt::format("gwcode -> {} already assigned for ext -> {}", gatewayCode, callee);
     }
@@ -86,6 +93,7 @@ std::string dniRoutingRead(Sql& db, std::string_view code) {
 }
 
 std::string dniRoutingPairUpdate(Sql& db, std::string_view code, const PairedOption& half, std::string_view value) {
+    const CheckLock record(db, rules, code);
     const auto other = rules.get(db, code, half.otherColumn);
     if (!other) {
         return noSuchRule(code);
@@ -93,6 +101,8 @@ std::string dniRoutingPairUpdate(Sql& db, std::string_view code, const PairedOpt
     if (const auto refusal = half.option.refusalOnExecution(db, value)) {
         return *refusal;
     }
+    const bool changesExtension = half.word == "ext";
+    const CheckLock pair = pairLock(db, changesExtension ? value : *other, changesExtension ? *other : value);
     const auto holderOfPair = SqlText::compose("SELECT code FROM pbx.dnibasedrouting WHERE {} = $1 AND {} = $2",
                                                {half.option.column, half.otherColumn});
     if (const auto holder = db.value(holderOfPair, value, *other)) {

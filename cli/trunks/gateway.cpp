@@ -196,6 +196,7 @@ std::string gatewayCreate(Sql& db, const Words& words) {
     const std::string& type = words[3];
     const int maxChannels = toInt(words[7]);
     const int callTimeout = toInt(words[8]);
+    const CheckLock record(db, gateways, code);
     if (gateways.has(db, code)) {
         return fmt::format(" gateway->{} already define\n", code);
     }

@@ -28,6 +28,7 @@ constexpr Cell cells[] = {
 };
 
 std::string gatewaycontrollerCreate(Sql& db, const Words& words) {
+    const CheckLock record(db, gatewayControllers, words[2]);
     if (gatewayControllers.has(db, words[2])) {
         return "gatewaycontroller already exist\n";
     }

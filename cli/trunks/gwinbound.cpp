@@ -48,6 +48,7 @@ std::string noSuchGateway(std::string_view typedWord) {
 
 std::string inboundGatewayCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
+    const CheckLock record(db, inboundGateways, code);
     if (inboundGateways.has(db, code)) {
         return fmt::format("inbound gateway :{} is already define\n", code);
     }

@@ -23,6 +23,7 @@ std::string_view emptyWhenNotApplicable(std::string_view address) {
 
 std::string controlRluCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
+    const CheckLock record(db, lineUnits, code);
     if (lineUnits.has(db, code)) {
         return fmt::format("control rlu code: {} already exists", code);
     }

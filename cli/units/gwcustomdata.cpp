@@ -44,6 +44,7 @@ std::string noSuchParameter(std::string_view id) {
 }
 
 std::string gwCustomCreate(Sql& db, std::string_view id, std::string_view gateway, const Texts& texts) {
+    const CheckLock record(db, parameters, id);
     if (parameters.has(db, id)) {
         return fmt::format("id -> {} already exists as gwcustomdata\n", id);
     }

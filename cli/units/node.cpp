@@ -5,6 +5,8 @@ namespace trelvon {
 namespace {
 
 constexpr KeyedTable nodes{"pbx.m_nodeconfiguration", "nodeid"};
+// No two nodes have one address.
+constexpr SqlText nodeAddresses = "pbx.m_nodeconfiguration.nodeip";
 
 constexpr char updateUsage[] =
     "error-node command use: node update 'nodeid' managementip 'ip-address'\n"
@@ -58,6 +60,8 @@ constexpr Cell cells[] = {
 
 std::string nodeCreate(Sql& db, std::string_view id, std::string_view ip, std::string_view name) {
     const int number = toInt(id);
+    const CheckLock record(db, nodes, id);
+    const CheckLock address(db, nodeAddresses, ip);
     if (db.exists("SELECT 1 FROM pbx.m_nodeconfiguration WHERE nodeid = $1 OR nodeip = $2", number, ip)) {
         return fmt::format("node record for nodeid : {} or for nodeip : {} already exists\n", id, ip);
     }
@@ -78,6 +82,7 @@ std::string nodeRead(Sql& db, std::string_view id) {
     return text + '\n';
 }
 
+// The caller holds the address's lock, from this check to its write.
 bool anotherNodeHas(Sql& db, int number, std::string_view ip) {
     return db.exists("SELECT 1 FROM pbx.m_nodeconfiguration WHERE nodeid <> $1 AND nodeip = $2", number, ip);
 }
@@ -91,6 +96,10 @@ std::string nodeUpdate(Sql& db, std::string_view id, std::string_view optionWord
     if (const auto refusal = option->refusalOnExecution(db, value)) {
         return *refusal;
     }
+    std::optional<CheckLock> address;
+    if (option->word == "managementip") {
+        address.emplace(db, nodeAddresses, value);
+    }
     const bool taken = option->word == "managementip" && anotherNodeHas(db, number, value);
     if (taken || !option->store(db, nodes, number, value)) {
         return "Error at node update\n";
@@ -103,6 +112,8 @@ std::string nodePrimaryUpdate(Sql& db, std::string_view id, std::string_view val
         return "error-node command use: node update 'nodeid'  isprimary 'on'/'off'";
     }
     const int number = toInt(id);
+    // No two nodes are made primary at once.
+    const CheckLock primary(db, "pbx.m_nodeconfiguration.isprimary", "");
     if (isOn(value)) {
         if (const auto primary = db.value("SELECT nodeid FROM pbx.m_nodeconfiguration WHERE isprimary")) {
             return fmt::format("nodeid :{} already set to primary\n", *primary);

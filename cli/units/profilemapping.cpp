@@ -24,6 +24,7 @@ std::string profileMappingCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
     const std::string& profile = words[3];
     const std::string& server = words[5];
+    const CheckLock record(db, mappings, code);
     if (mappings.has(db, code)) {
         return fmt::format("Profile mapping code:{} already exists", code);
     }
@@ -33,6 +34,7 @@ std::string profileMappingCreate(Sql& db, const Words& words) {
     if (!servers.has(db, server)) {
         return fmt::format("Server code: {} is not a vaild servercode", server);
     }
+    const CheckLock pair(db, "pbx.m_profilemapping.servercode,profile_name", fmt::format("{}\n{}", server, profile));
     if (db.exists("SELECT 1 FROM pbx.m_profilemapping WHERE servercode = $1 AND profile_name = $2", server, profile)) {
         return fmt::format("Server code: {} already defined for Profile name: {}", server, profile);
     }

@@ -98,6 +98,7 @@ constexpr Cell recorderCells[] = {
 std::string resourceCreate(Sql& db, const Kind& kind, const Words& words) {
     const std::string& code = words[3];
     const int limit = toInt(words[5]);
+    const CheckLock server(db, servers, code);
     if (const auto holder = servers.get(db, code, "resourcetype")) {
         return fmt::format("resource code already assigned for {} resource type\n", *holder);
     }
@@ -139,8 +140,14 @@ std::string resourceRead(Sql& db, std::string_view code) {
     return text + '\n';
 }
 
-// Among the servers of the same kind, this one included.
-std::optional<std::string> holderOfPriority(Sql& db, std::string_view code, const SqlValue& priority) {
+constexpr SqlText prioritiesOfAKind = "pbx.m_resourceservers.resourcetype";
+
+// Among the servers of the same kind, this one included. The caller holds the server's lock, so that its kind stays.
+// The priorities of the kind are then read under the kind's lock, which the caller holds to the write: no two
+// servers of a kind are given one priority at once.
+std::optional<std::string> holderOfPriority(Sql& db, std::string_view code, const SqlValue& priority,
+                                            std::optional<CheckLock>& priorities) {
+    priorities.emplace(db, prioritiesOfAKind, servers.get(db, code, "resourcetype").value_or(""));
     return db.value(
         "SELECT resourcetypecode FROM pbx.m_resourceservers WHERE priority = $1"
         " AND resourcetype IN (SELECT resourcetype FROM pbx.m_resourceservers WHERE resourcetypecode = $2)",
@@ -151,13 +158,15 @@ std::string resourceUpdate(Sql& db, const Option* option, const Words& words) {
     const std::string& code = words[2];
     // A value that is no number fails before the look-up, an unknown option only after it.
     const SqlValue value = option ? option->stored(words[4]) : std::nullopt;
+    const CheckLock server(db, servers, code);
     if (!servers.has(db, code)) {
         return fmt::format("resource code {} does not exsits \n", code);
     }
     if (!option) {
         throw std::invalid_argument("unknown option " + words[3]);
     }
-    if (const auto holder = option->word == "priority" ? holderOfPriority(db, code, value) : std::nullopt) {
+    std::optional<CheckLock> priorities;
+    if (const auto holder = option->word == "priority" ? holderOfPriority(db, code, value, priorities) : std::nullopt) {
         return fmt::format("priority= {} already assigned to resource code {}\n", words[4], *holder);
     }
     if (!servers.set(db, code, option->column, value)) {
@@ -167,6 +176,7 @@ std::string resourceUpdate(Sql& db, const Option* option, const Words& words) {
 }
 
 std::string resourceDelete(Sql& db, std::string_view code) {
+    const CheckLock server(db, servers, code);
     if (!servers.has(db, code)) {
         return fmt::format("resource code {} does not exists\n", code);
     }

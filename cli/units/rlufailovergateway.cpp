@@ -21,6 +21,7 @@ std::string loggedReply(std::string_view code, std::string_view outcome) {
 
 std::string failoverCreate(Sql& db, const Words& words) {
     const std::string& code = words[2];
+    const CheckLock record(db, failovers, code);
     if (failovers.has(db, code)) {
         return loggedReply(code, "Already Define ");
     }

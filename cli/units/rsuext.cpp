@@ -23,6 +23,7 @@ std::optional<std::string> rangeRefusal(const Numbers& numbers, std::string_view
 }
 
 std::string createRsuExt(Sql& db, std::string_view number, std::string_view ip) {
+    const CheckLock record(db, rsuExtensions, number);
     if (rsuExtensions.has(db, number)) {
         return "rsuext already exists\n";
     }

@@ -36,6 +36,7 @@ constexpr Cell cells[] = {
 };
 
 std::string wanGatewayCreate(Sql& db, std::string_view code, std::string_view router, std::string_view ip) {
+    const CheckLock record(db, interfaces, code);
     if (interfaces.has(db, code)) {
         return fmt::format("waninterfaces with code: {} already exists", code);
     }

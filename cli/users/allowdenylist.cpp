@@ -37,6 +37,7 @@ std::string allowDenyRead(Sql& db, std::string_view cos) {
 
 std::string addNumber(Sql& db, std::string_view cosId, const Option& list, const Words& words) {
     const std::string& number = words[5];
+    const CheckLock lists(db, "pbx.m_allowdenylist.outboundcosid", cosId);
     if (db.exists("SELECT 1 FROM pbx.m_allowdenylist"
                   " WHERE outboundcosid = $1 AND $2 IN (allowedextensions, deniedextensions)",
                   cosId, number)) {

@@ -29,6 +29,7 @@ std::string noSuchCompany(std::string_view code) {
 }
 
 std::string companyCreate(Sql& db, std::string_view code, std::string_view name) {
+    const CheckLock record(db, companies, code);
     if (const auto existing = companies.get(db, code, "description")) {
         return fmt::format("company code: {} already exists as company name: {}\n", code, *existing);
     }

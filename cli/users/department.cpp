@@ -30,6 +30,7 @@ std::string noSuchDepartment(std::string_view code) {
 }
 
 std::string departmentCreate(Sql& db, std::string_view code, std::string_view company, std::string_view name) {
+    const CheckLock record(db, departments, code);
     if (const auto existing = departments.get(db, code, "description")) {
         return fmt::format("department code: {} already exists as department name: {}\n", code, *existing);
     }

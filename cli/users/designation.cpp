@@ -26,6 +26,7 @@ std::string noSuchDesignation(std::string_view code) {
 }
 
 std::string designationCreate(Sql& db, std::string_view code, std::string_view text) {
+    const CheckLock record(db, designations, code);
     if (designations.has(db, code)) {
         return fmt::format("designation code: {} already exists\n", code);
     }

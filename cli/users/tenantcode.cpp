@@ -14,6 +14,7 @@ constexpr Option options[] = {
 constexpr char lineFormat[] = "%5s | %10s | %15s | %10s";
 
 std::string tenantCodeCreate(Sql& db, std::string_view code, std::string_view prefix, std::string_view name) {
+    const CheckLock record(db, tenants, code);
     if (tenants.has(db, code)) {
         return fmt::format("Tenant Code: {} already exists\n", code);
     }

@@ -23,6 +23,7 @@ constexpr Cell cells[] = {
 };
 
 std::string userGroupCreate(Sql& users, std::string_view code, std::string_view description) {
+    const CheckLock record(users, userGroups, code);
     if (userGroups.has(users, code)) {
         return "usergroup already exists\n";
     }

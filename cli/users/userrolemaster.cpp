@@ -35,6 +35,7 @@ constexpr Cell cells[] = {
 };
 
 std::string userRoleCreate(Sql& users, std::string_view code, std::string_view active, std::string_view description) {
+    const CheckLock record(users, roles, code);
     if (roles.has(users, code)) {
         return "userrolemaster already exists\n";
     }

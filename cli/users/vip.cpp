@@ -42,6 +42,7 @@ std::string noSuchVip(std::string_view extension) {
 }
 
 std::string vipCreate(Sql& db, std::string_view extension, std::string_view rank, std::string_view name) {
+    const CheckLock record(db, vips, extension);
     if (const Rows existing = vips.rows(db, extension); !existing.empty()) {
         return fmt::format("vip already exists with name: {}\n", report(existingCells, existing));
     }

@@ -81,6 +81,21 @@ class Halfway(unittest.TestCase):
             "a wait",
         )
 
+    def between_a_read_and_its_write(self, first, held, later):
+        """The replies of the first command, held at its statement after its read, and of the later ones, each started
+        once the one before it has ended or waits for a lock."""
+        self.installation.hold_statement(*held)
+        processes = [self.start(first)]
+        wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(held[0]), first)
+        waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
+        for line in later:
+            processes.append(self.start(line))
+            wait_until(lambda: processes[-1].poll() is not None
+                       or int(self.installation.sql("main", waiting)[0][0]) >= sum(p.poll() is None for p in processes[1:]),
+                       line)
+        self.installation.let_statement_go(held[0])
+        return [self.reply(process).rstrip("\n") for process in processes]
+
     def belongings(self, number):
         """What a phone owns, each as a count of its rows or files."""
         main = self.installation.sql(
@@ -563,20 +578,70 @@ class ReadsUnderTheLock(Halfway):
                 self.assertEqual(self.between_a_read_and_its_write(first, held, later), replies)
                 self.assertEqual(self.installation.sql(database, query), rows)
 
-    def between_a_read_and_its_write(self, first, held, later):
-        """The replies of the first command, held at its statement after its read, and of the later ones, each started
-        once the one before it has ended or waits for a lock."""
-        self.installation.hold_statement(*held)
-        processes = [self.start(first)]
-        wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(held[0]), first)
-        waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
-        for line in later:
-            processes.append(self.start(line))
-            wait_until(lambda: processes[-1].poll() is not None
-                       or int(self.installation.sql("main", waiting)[0][0]) >= sum(p.poll() is None for p in processes[1:]),
-                       line)
-        self.installation.let_statement_go(held[0])
-        return [self.reply(process).rstrip("\n") for process in processes]
+
+class ChecksBeforeTheirWrites(Halfway):
+    """A check that a write relies on (a key that no record holds, a time that no shift covers, a priority that no
+    other server of the kind has, the tiers that an agent holds) is made under the lock of what it reads: a second
+    command that comes between the first's check and its write waits, and the two end as one after the other."""
+
+    def setUp(self):
+        self.installation = self.enterContext(Installation(private_network=True))
+
+    def test_a_command_between_a_check_and_its_write_waits_and_meets_what_the_write_made(self):
+        for setup, first, held, second, replies, database, query, rows in [
+            # An overlap: the second shift would start in the first.
+            ([], "agentshift create r10a interval 60 starttime 10:00:00", ("main", "INSERT INTO callcenter.m_shift"),
+             "agentshift create r10b interval 60 starttime 10:30:00",
+             ["agentshift: r10a created", "agentshift not created because starttime: 10:30:00 lies in between some"
+              " other kindly check and choose other time"],
+             "main", "SELECT shiftname FROM callcenter.m_shift WHERE shiftname LIKE 'r10%'", [("r10a",)]),
+            (["agentshift create r11a interval 60 starttime 01:00:00",
+              "agentshift create r11b interval 60 starttime 03:00:00"],
+             "agentshift update r11a starttime 12:00:00", ("main", "UPDATE callcenter.m_shift"),
+             "agentshift update r11b starttime 12:30:00",
+             ["starttime: 12:00:00 updated for agentshift: r11a",
+              "starttime:12:30:00 lies in between some other agentShift kindly check and choose other time"],
+             "main", "SELECT shiftname, fromtime FROM callcenter.m_shift WHERE shiftname LIKE 'r11%' ORDER BY 1",
+             [("r11a", "12:00:00"), ("r11b", "03:00:00")]),
+            # A free priority among the servers of a kind.
+            (["resourceserver create recording R10RA 10.0.0.1 5", "resourceserver create recording R10RB 10.0.0.2 5"],
+             "resourceserver update R10RA priority 77", ("main", "UPDATE pbx.m_resourceservers"),
+             "resourceserver update R10RB priority 77",
+             ["priority= 77 update success at resource code R10RA",
+              "priority= 77 already assigned to resource code R10RA"],
+             "main", "SELECT resourcetypecode, coalesce(priority::text, '') FROM pbx.m_resourceservers"
+                     " WHERE resourcetypecode LIKE 'R10R%' ORDER BY 1", [("R10RA", "77"), ("R10RB", "")]),
+            # The tiers that an agent holds, which each add replaces.
+            (["acd2agent create r10ag 2001 Waiting Logged Out"],
+             "acd2agent update r10ag add tiers r10sales 1 1", ("main", "INSERT INTO callcenter.tavrotiers"),
+             "acd2agent update r10ag add tiers r10sales 2 2",
+             ["acd2agent tier updated for loginid: r10ag", "acd2agent tier updated for loginid: r10ag"],
+             "main", "SELECT (SELECT count(*) || ' at ' || string_agg(DISTINCT level::text, ',')"
+                     " FROM callcenter.tavrotiers WHERE acd = 'r10sales'),"
+                     " (SELECT string_agg(level::text, ',') FROM callcenter.tiers WHERE agent = 'r10ag')",
+             [("6 at 2", "2")]),
+            # A key that the table's primary key also keeps: the second answers as it would alone.
+            ([], "designation create D10 Clerk", ("main", "INSERT INTO billing.m_designation"),
+             "designation create D10 Porter",
+             ["designation: Clerk created successfully at code: D10", "designation code: D10 already exists"],
+             "main", "SELECT description FROM billing.m_designation WHERE code = 'D10'", [("Clerk",)]),
+            # A key that no index keeps: codes that differ only in case.
+            ([], "rateannounce create R10Rate first.wav", ("main", "INSERT INTO pbx.m_rateannouncement"),
+             "rateannounce create r10rate second.wav",
+             ["RateAnnounce: R10Rate created successfully", "RateAnnounce: r10rate already exists"],
+             "main", "SELECT caption FROM pbx.m_rateannouncement WHERE lower(caption) = 'r10rate'", [("R10Rate",)]),
+            # One primary node.
+            (["node create 101 10.0.1.1 yard", "node create 102 10.0.1.2 dock"],
+             "node update 101 isprimary on", ("main", "UPDATE pbx.m_nodeconfiguration"),
+             "node update 102 isprimary on",
+             ["isprimary updated as :on for nodeid :101", "nodeid :101 already set to primary"],
+             "main", "SELECT nodeid FROM pbx.m_nodeconfiguration WHERE isprimary", [("101",)]),
+        ]:  # fmt: skip
+            with self.subTest(first, second=second):
+                for line in setup:
+                    self.installation.run(line)
+                self.assertEqual(self.between_a_read_and_its_write(first, held, [second]), replies)
+                self.assertEqual(self.installation.sql(database, query), rows)
 
 
 class LostCommitOfADelete(Halfway):
