@@ -145,19 +145,18 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         push @left, $name;
         next;
     }
-    # Another account's, such as one of the folder's group, which makes its own logs shared
-    my $ours = $uid == 0 || $uid == $owner;
-    # The folder's owner and group are given only what they could read before, unless it is the owner's own already.
-    my $acl = acl_of($file, $mode);
-    my $readable = $ours
-        && ($uid == $owner
-        || (could_read($acl, $uid, $gid, $owner, @owner_groups) && could_read($acl, $uid, $gid, undef, $group)));
-    if ($names != 1 && !($readable && $uid == $owner)) {
+    # A file of root's with another name is left as it is, as is another account's, such as one of the folder's
+    # group, which makes its own logs shared.
+    if ($names != 1 && $uid != $owner) {
         push @left, $name;
         next;
     }
-    next unless $ours;
-    if (!$readable) {
+    next unless $uid == 0 || $uid == $owner;
+    # The folder's owner and group are given only what they could read before, unless it is the owner's own already.
+    my $acl = acl_of($file, $mode);
+    if ($uid != $owner
+        && !(could_read($acl, $uid, $gid, $owner, @owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
+    {
         push @unreadable, $name;
         next;
     }
