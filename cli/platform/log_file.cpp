@@ -2,17 +2,22 @@
 
 #include "platform/descriptor.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <grp.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -180,12 +185,49 @@ Folder::Folder(const LogFile& log, const std::filesystem::path& file)
     }
 }
 
+// Whether the folder's own group may write the folder. Where the folder has an access ACL, such as one that lets an
+// operator or a service write it, the group bits of its mode are the ACL's mask, the most that any named entry gets;
+// what the group itself gets is its own entry, and a named entry for that group, within the mask. An ACL that cannot
+// be read, or is not understood, lets the group write nothing.
+bool groupWritesFolder(const Folder& folder) {
+    if ((folder.status.st_mode & S_IWGRP) == 0) {
+        return false;
+    }
+    const int at = folder.descriptor.get();
+    const char* const name = "system.posix_acl_access";
+    const ssize_t size = fgetxattr(at, name, nullptr, 0);
+    if (size < 0) {
+        return errno == ENODATA || errno == ENOTSUP;  // no ACL: the group bits are the group's own
+    }
+    std::vector<char> acl(size);
+    if (fgetxattr(at, name, acl.data(), acl.size()) != size || acl.size() < sizeof(posix_acl_xattr_header) ||
+        (acl.size() - sizeof(posix_acl_xattr_header)) % sizeof(posix_acl_xattr_entry) != 0) {
+        return false;
+    }
+    posix_acl_xattr_header header{};
+    std::memcpy(&header, acl.data(), sizeof header);
+    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION) {
+        return false;
+    }
+    for (std::size_t offset = sizeof header; offset < acl.size(); offset += sizeof(posix_acl_xattr_entry)) {
+        posix_acl_xattr_entry entry{};
+        std::memcpy(&entry, acl.data() + offset, sizeof entry);
+        const unsigned tag = le16toh(entry.e_tag);
+        const bool theGroups =
+            tag == ACL_GROUP_OBJ || (tag == ACL_GROUP && le32toh(entry.e_id) == folder.status.st_gid);
+        if (theGroups && (le16toh(entry.e_perm) & ACL_WRITE) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A FIFO would hold the process up, were it not opened without waiting; a link is not followed.
 constexpr int appending = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 // Those of the folder's group write the logs only where they may write the folder too: a group that an operator
-// gives the folder for its readers, such as adm, reads them and nothing more.
+// gives the folder for its readers, such as adm, reads them and nothing more, whoever else an ACL lets write it.
 mode_t sharedMode(const Folder& folder) {
-    return (folder.status.st_mode & S_IWGRP) != 0 ? 0660 : 0640;
+    return groupWritesFolder(folder) ? 0660 : 0640;
 }
 
 // A log is made under a name of its own, shared, and only then given the log's name, unless another writer was
@@ -271,7 +313,7 @@ bool isMember(uid_t account, gid_t groupId) {
 // log of the folder's group that this group may write, made by one of its members.
 bool isOfTheWritingGroup(const Folder& folder, const struct stat& file) {
     const gid_t group = folder.status.st_gid;
-    return (folder.status.st_mode & S_IWGRP) != 0 && file.st_gid == group && (file.st_mode & S_IWGRP) != 0 &&
+    return file.st_gid == group && (file.st_mode & S_IWGRP) != 0 && groupWritesFolder(folder) &&
            isMember(file.st_uid, group);
 }
 

@@ -28,8 +28,9 @@ struct LogFile {
     std::string folderAccount;
 
     // Makes the folder when it is missing, and those above it mode 755. A file that it makes has the folder's group
-    // as far as this process may give it that, which may write it only where it may write the folder: mode 660, or
-    // else 640, whatever the umask. One that root makes belongs to the folder's owner. Throws std::runtime_error.
+    // as far as this process may give it that, which may write it only where it may write the folder, by its own
+    // entry and not an ACL's mask: mode 660, or else 640, whatever the umask. One that root makes belongs to the
+    // folder's owner. Throws std::runtime_error.
     void append(std::string_view line) const;
 };
 

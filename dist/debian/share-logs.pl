@@ -1,5 +1,6 @@
 # Gives the program's logs in its log folder to the folder's owner and group, as the program now makes them: mode 660
-# where that group may write the folder, and 640 where it only reads the logs. The package's upgrade runs it:
+# where that group may write the folder, by its own entry and not an ACL's mask, and 640 where it only reads the logs.
+# The package's upgrade runs it:
 #
 #   perl share-logs.pl [--mend-folder] [--quiet] FOLDER ACCOUNT
 #
@@ -10,12 +11,16 @@
 # it elsewhere and left a link, or keep other files in it. So it is reached from / one step at a time, each opened
 # without following a link; a folder that is a link, or lies behind one, is left as it is. In it, only the logs are
 # changed: the names that the log settings and the logrotate rule give, *.log, and their turned names. Each is opened
-# without following a link, and changed through its descriptor only if it is a regular file with no other name,
-# root's or the folder owner's. Perl is essential, the shell's tools are not enough for that.
+# without following a link, and changed through its descriptor only if it is a regular file, root's or the folder
+# owner's, that the folder's owner and group could read before: the account may have renamed a file of root's there
+# that it could not. A log of the folder owner's with another name elsewhere, which a reader of a group that could
+# write the logs may have made, is refused by every writer: it is kept aside under a name that says so, and an empty
+# log takes its place. Perl is essential, the shell's tools are not enough for that.
 use strict;
 use warnings;
-use Errno qw(ENOENT);
-use Fcntl qw(:mode O_RDONLY O_DIRECTORY O_NOFOLLOW O_NONBLOCK);
+use Config;
+use Errno qw(ENOENT ENODATA EOPNOTSUPP);
+use Fcntl qw(:mode O_RDONLY O_WRONLY O_CREAT O_EXCL O_DIRECTORY O_NOFOLLOW O_NONBLOCK);
 
 my %options = (mend_folder => 0, quiet => 0);
 while (@ARGV && $ARGV[0] =~ /^--(mend-folder|quiet)$/) {
@@ -28,6 +33,78 @@ my ($folder, $account) = @ARGV;
 # A name in the folder is anybody's choice, so its control characters are not printed as they are.
 sub shown { return $_[0] =~ s/([^\x21-\x7e])/sprintf '\\x%02x', ord $1/ger }
 sub say_once { print STDERR "tavroapplications: @_\n" unless $options{quiet} }
+
+# Names, each shown: all of a few, or how many and the first of them.
+sub listed {
+    my @names = map { shown($_) } @_;
+    return join ', ', @names if @names <= 10;
+    return scalar(@names) . " names, such as " . join ', ', @names[0 .. 4];
+}
+
+# The number of the system call that reads an extended attribute through a descriptor: from Perl's own table where the
+# full Perl is installed, or else as the kernel's headers give it for these architectures.
+my $fgetxattr = eval { require 'syscall.ph'; SYS_fgetxattr() } // {
+    'x86_64-linux-gnu' => 193,
+    'i686-linux-gnu' => 231,
+    'i386-linux-gnu' => 231,
+    'aarch64-linux-gnu' => 10,
+    'riscv64-linux-gnu' => 10,
+}->{ $Config{archname} =~ /^([^-]+-linux-gnu)(?:-|\z)/ ? $1 : '' };
+
+use constant { ACL_USER_OBJ => 0x01, ACL_USER => 0x02, ACL_GROUP_OBJ => 0x04, ACL_GROUP => 0x08, ACL_MASK => 0x10,
+    ACL_OTHER => 0x20 };
+
+# The access ACL of an open file or folder, as entries [tag, permissions, id], or the three that its mode makes where
+# it has none; nothing where that cannot be told, which lets no group write a log and leaves a file of root's as it is.
+sub acl_of {
+    my ($handle, $mode) = @_;
+    return undef unless defined $fgetxattr;
+    my @of_mode = ([ACL_USER_OBJ, ($mode >> 6) & 7, -1], [ACL_GROUP_OBJ, ($mode >> 3) & 7, -1], [ACL_OTHER, $mode & 7, -1]);
+    my ($attribute, $acl) = ('system.posix_acl_access', "\0" x 65536);  # syscall passes each string as it may write it
+    my $size = syscall $fgetxattr, fileno $handle, $attribute, $acl, length $acl;
+    return ($! == ENODATA || $! == EOPNOTSUPP ? \@of_mode : undef) if $size < 0;
+    return undef if $size < 4 || ($size - 4) % 8;
+    my ($version, @fields) = unpack 'V(vvV)*', substr $acl, 0, $size;
+    return undef if $version != 2;
+    my @entries;
+    push @entries, [splice @fields, 0, 3] while @fields;
+    return \@entries;
+}
+
+# Whether an account with these groups, or any member of them where no account is named, could read a file with this
+# owner, group and ACL, as the kernel decides. Root reads every file.
+sub could_read {
+    my ($acl, $owner, $group, $account, @groups) = @_;
+    return 0 unless $acl;
+    return 1 if defined $account && $account == 0;
+    my ($mask) = map { $_->[1] } grep { $_->[0] == ACL_MASK } @$acl;
+    $mask //= 7;
+    my %member = map { $_ => 1 } @groups;
+    my $reads = sub { ($_[0] & 4) != 0 };
+    if (defined $account) {
+        return $reads->(map { $_->[1] } grep { $_->[0] == ACL_USER_OBJ } @$acl) if $account == $owner;
+        for my $entry (grep { $_->[0] == ACL_USER && $_->[2] == $account } @$acl) {
+            return $reads->($entry->[1] & $mask);
+        }
+    }
+    my @by_group = grep { ($_->[0] == ACL_GROUP_OBJ && $member{$group}) || ($_->[0] == ACL_GROUP && $member{ $_->[2] }) }
+        @$acl;
+    return scalar grep { $reads->($_->[1] & $mask) } @by_group if @by_group;
+    return $reads->(map { $_->[1] } grep { $_->[0] == ACL_OTHER } @$acl);
+}
+
+# The groups of an account: its own, and those that name it.
+sub groups_of {
+    my ($uid) = @_;
+    my ($name, undef, undef, $gid) = getpwuid $uid or return ();
+    my @groups = ($gid);
+    setgrent;
+    while (my (undef, undef, $id, $members) = getgrent) {
+        push @groups, $id if grep { $_ eq $name } split ' ', $members;
+    }
+    endgrent;
+    return @groups;
+}
 
 chdir '/' or exit 0;
 my $handle;
@@ -46,10 +123,16 @@ if ($options{mend_folder} && $owner == 0 && $group == 0) {
     (chown($uid, $gid, $handle) && chmod(0750, $handle)) or exit 0;
     (undef, undef, $folder_mode, undef, $owner, $group) = stat $handle or exit 0;
 }
-my $log_mode = $folder_mode & S_IWGRP ? 0660 : 0640;
+# With an ACL, the group bits of the mode are its mask: the group writes the folder only where its own entry lets it,
+# or a named one for that group.
+my $folder_acl = acl_of($handle, $folder_mode);
+my $group_writes = ($folder_mode & S_IWGRP) && $folder_acl
+    && grep { ($_->[0] == ACL_GROUP_OBJ || ($_->[0] == ACL_GROUP && $_->[2] == $group)) && $_->[1] & 2 } @$folder_acl;
+my $log_mode = $group_writes ? 0660 : 0640;
+my @owner_groups = groups_of($owner);
 
 my $logs = qr/\.log(?:\.[0-9]+(?:\.gz)?|\.[0-9]{4}-[0-9]{2}-[0-9]{2})?\z/;
-my @left;
+my (@left, @unreadable, @aside);
 opendir my $entries, '.' or exit 0;
 for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     if ($name !~ $logs) {
@@ -57,15 +140,42 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         next;
     }
     sysopen my $file, $name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK or do { push @left, $name; next };
-    my (undef, undef, $mode, $names, $uid) = stat $file or next;
-    if (!S_ISREG($mode) || $names != 1) {
+    my (undef, undef, $mode, $names, $uid, $gid) = stat $file or next;
+    if (!S_ISREG($mode)) {
         push @left, $name;
         next;
     }
-    # Another account's, such as one of the folder's group, which makes its own logs shared
+    # A file of root's with another name is left as it is, as is another account's, such as one of the folder's
+    # group, which makes its own logs shared.
+    if ($names != 1 && $uid != $owner) {
+        push @left, $name;
+        next;
+    }
     next unless $uid == 0 || $uid == $owner;
+    # The folder's owner and group are given only what they could read before, unless it is the owner's own already.
+    my $acl = acl_of($file, $mode);
+    if ($uid != $owner
+        && !(could_read($acl, $uid, $gid, $owner, @owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
+    {
+        push @unreadable, $name;
+        next;
+    }
+    if ($names != 1) {
+        # Renaming takes the name, never what it names, and hands the file to nobody; the link elsewhere reaches only
+        # the file kept aside.
+        my $kept = "$name.linked";
+        for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.linked$count" }
+        rename $name, $kept or next;
+        push @aside, shown($name) . " as " . shown($kept);
+        sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
+    }
     chown $owner, $group, $file;
     chmod $log_mode, $file;
 }
-say_once("left as they are in " . shown($folder) . ", being none of its logs: " . join ', ', map { shown($_) } @left)
-    if @left;
+say_once("left as they are in " . shown($folder) . ", being none of its logs: " . listed(@left)) if @left;
+say_once("left as they are in " . shown($folder) . ", being files that its owner or group could not read: "
+        . listed(@unreadable))
+    if @unreadable;
+say_once("kept aside in " . shown($folder) . ", having another name elsewhere, each with a new log in its place: "
+        . join ', ', @aside)
+    if @aside;

@@ -337,4 +337,6 @@ class Installation:
             calls.write(encode(line + "\n"))
 
     def _log_files(self):
-        return sorted((self.root / "var/log/zentrova").glob("*.log*"))
+        # Not the name under which a writer makes a missing log: it lasts only until the log takes its place.
+        logs = (self.root / "var/log/zentrova").glob("*.log*")
+        return sorted(path for path in logs if not re.search(r"\.tmp[0-9]+-[0-9]+\Z", path.name))

@@ -1,8 +1,10 @@
 """What the package's upgrade does to the log folder: share-logs.pl, on folders of the arrangements that operators make."""
 
+import errno
 import os
 import pwd
 import stat
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -21,6 +23,30 @@ def make(path, owner, group, mode, content=b"line\n"):
     path.write_bytes(content)
     os.chown(path, owner, group)
     os.chmod(path, mode)
+
+
+USER, GROUP = 0x02, 0x08
+
+
+def give_acl(path, named):
+    """An access ACL as setfacl makes it, from the mode and these (tag, id, permissions): the mask, which becomes the
+    group bits of the mode, covers the group's own entry and the named ones. False where the file system keeps none."""
+    mode = os.stat(path).st_mode
+    group = (mode >> 3) & 7
+    mask = group
+    for _, _, permissions in named:
+        mask |= permissions
+    undefined = 0xFFFFFFFF
+    entries = [(0x01, undefined, (mode >> 6) & 7), *sorted(e for e in named if e[0] == USER), (0x04, undefined, group),
+               *sorted(e for e in named if e[0] == GROUP), (0x10, undefined, mask), (0x20, undefined, mode & 7)]
+    acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, permissions, id) for tag, id, permissions in entries)
+    try:
+        os.setxattr(path, "system.posix_acl_access", acl)
+    except OSError as error:
+        if error.errno == errno.EOPNOTSUPP:
+            return False
+        raise
+    return True
 
 
 def state(path):
@@ -88,6 +114,7 @@ class ShareLogsTest(unittest.TestCase):
         self.share(folder)
         self.assertEqual(state(folder)[:3], (0, 0, "0o755"))
         self.assertEqual(state(folder / "trelvon.log")[:3], (0, 0, "0o640"))
+        make(folder / "trelvon.log", 0, 0, 0o644)  # as the builds that left such a folder made it
         self.share(folder, "--mend-folder")
         self.assertEqual(state(folder)[:3], (SERVICES.pw_uid, SERVICES.pw_gid, "0o750"))
         self.assertEqual(state(folder / "trelvon.log")[:3], (SERVICES.pw_uid, SERVICES.pw_gid, "0o640"))
@@ -114,6 +141,101 @@ class ShareLogsTest(unittest.TestCase):
                      "its files are left as they are"],
                 )
                 self.assertEqual({path: state(path) for path in before}, before)
+
+    # README's step 6 with an ACL that lets an operator or the services' group write the folder: the group bits of its
+    # mode are the ACL's mask, and the folder's group, adm for its readers, may write no log unless its own entry, or
+    # one for that group, lets it write the folder.
+    def test_a_log_is_open_to_the_folders_group_only_where_that_group_writes_the_folder(self):
+        services = SERVICES.pw_uid
+        for owner, group, folder_mode, acl, log_mode in [
+            (services, OPERATOR_GROUP, 0o2750, [(USER, ANOTHER, 7)], "0o640"),
+            (services, OPERATOR_GROUP, 0o2750, [(GROUP, SERVICES.pw_gid, 7)], "0o640"),
+            (0, SERVICES.pw_gid, 0o2770, [(USER, ANOTHER, 5)], "0o660"),
+            (0, SERVICES.pw_gid, 0o2750, [(GROUP, SERVICES.pw_gid, 7)], "0o660"),
+        ]:
+            with self.subTest(folder_mode=oct(folder_mode), acl=acl):
+                folder = self.folder(f"logs{len(os.listdir(self.top))}", owner, group, folder_mode)
+                if not give_acl(folder, acl):
+                    self.skipTest(f"the file system of {folder} keeps no ACLs")
+                make(folder / "trelvon.log", 0, 0, 0o644)
+                make(folder / "cmdline.log", owner, group, 0o660)
+                self.assertEqual(self.share(folder), [])
+                for name in ["trelvon.log", "cmdline.log"]:
+                    self.assertEqual(state(folder / name)[:3], (owner, group, log_mode), name)
+
+    # The services' account may rename into its folder a file of root's that it could not read, such as an
+    # operator's notes, under a log's name. Neither it nor the folder's group is given what it could not read before.
+    def test_a_file_of_roots_goes_only_to_those_who_could_read_it(self):
+        services = SERVICES.pw_uid
+        folder = self.folder("logs", services, OPERATOR_GROUP, 0o2750)
+        for name, group, mode, acl in [
+            ("notes.log", 0, 0o600, []),
+            ("roots-group.log", 0, 0o640, []),
+            ("services-group.log", SERVICES.pw_gid, 0o640, []),
+            ("readers-group.log", OPERATOR_GROUP, 0o640, []),
+            ("named-services.log", 0, 0o600, [(USER, services, 4)]),
+        ]:
+            make(folder / name, 0, group, mode, b"root's notes\n")
+            if acl and not give_acl(folder / name, acl):
+                self.skipTest(f"the file system of {folder} keeps no ACLs")
+        make(folder / "named-both.log", 0, 0, 0o600, b"root's notes\n")
+        give_acl(folder / "named-both.log", [(USER, services, 4), (GROUP, OPERATOR_GROUP, 4)])
+        make(folder / "everyones.log", 0, 0, 0o604)
+        untouched = {path: state(path) for path in folder.iterdir() if path.name not in ("named-both.log", "everyones.log")}
+
+        self.assertEqual(
+            self.share(folder),
+            [
+                f"tavroapplications: left as they are in {folder}, being files that its owner or group could not read: "
+                "named-services.log, notes.log, readers-group.log, roots-group.log, services-group.log"
+            ],
+        )
+        self.assertEqual({path: state(path) for path in untouched}, untouched)
+        for name in ["named-both.log", "everyones.log"]:
+            self.assertEqual(state(folder / name)[:3], (services, OPERATOR_GROUP, "0o640"), name)
+
+    # Where the logs were 660 for the folder's group of readers, a reader could give one a name in a folder of its own,
+    # and every writer then refuses the log. The upgrade keeps it aside and makes a new one, which the reader's link
+    # does not reach, nor may it write.
+    def test_a_log_with_another_name_elsewhere_is_kept_aside_for_a_new_one(self):
+        services = SERVICES.pw_uid
+        folder = self.folder("logs", services, OPERATOR_GROUP, 0o2750)
+        readers = self.folder("reader", ANOTHER, OPERATOR_GROUP, 0o700)
+        make(folder / "trelvon.log", services, OPERATOR_GROUP, 0o660, b"old line\nchosen line\n")
+        os.link(folder / "trelvon.log", readers / "kept")
+        make(folder / "cmdline.log", services, OPERATOR_GROUP, 0o660, b"old line\n")
+        os.link(folder / "cmdline.log", readers / "kept too")
+        make(folder / "cmdline.log.linked", services, OPERATOR_GROUP, 0o640, b"kept before\n")
+        linked = os.stat(readers / "kept").st_ino, os.stat(readers / "kept too").st_ino
+
+        self.assertEqual(
+            self.share(folder),
+            [
+                f"tavroapplications: left as they are in {folder}, being none of its logs: cmdline.log.linked",
+                f"tavroapplications: kept aside in {folder}, having another name elsewhere, each with a new log in its "
+                "place: cmdline.log as cmdline.log.linked2, trelvon.log as trelvon.log.linked"
+            ],
+        )
+        for name in ["trelvon.log", "cmdline.log"]:
+            self.assertEqual(state(folder / name), (services, OPERATOR_GROUP, "0o640", b""), name)
+            self.assertEqual(os.stat(folder / name).st_nlink, 1)
+        self.assertEqual((os.stat(folder / "trelvon.log.linked").st_ino, os.stat(folder / "cmdline.log.linked2").st_ino),
+                         linked)
+        self.assertEqual(state(folder / "trelvon.log.linked")[3], b"old line\nchosen line\n")
+        self.assertEqual(state(folder / "cmdline.log.linked")[3], b"kept before\n")
+        self.assertEqual(self.share(folder, "--quiet"), [])
+
+    def test_many_other_names_are_counted_and_a_few_shown(self):
+        folder = self.folder("logs", SERVICES.pw_uid, OPERATOR_GROUP, 0o2750)
+        for number in range(100_000):
+            os.close(os.open(folder / f"{number:06}.csv", os.O_CREAT | os.O_WRONLY, 0o600))
+        self.assertEqual(
+            self.share(folder),
+            [
+                f"tavroapplications: left as they are in {folder}, being none of its logs: 100000 names, such as "
+                "000000.csv, 000001.csv, 000002.csv, 000003.csv, 000004.csv"
+            ],
+        )
 
     def test_a_missing_folder_is_passed_over(self):
         self.assertEqual(self.share(self.top / "missing", "--mend-folder"), [])

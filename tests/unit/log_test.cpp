@@ -4,17 +4,22 @@
 #include "platform/log_file.h"
 #include "support.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -44,6 +49,54 @@ struct PackagedLogFolder {
     const std::string folder = top / "zentrova";
     const std::string log = folder + "/trelvon.log";
 };
+
+// An entry of a folder's ACL for another account, or another group, as `setfacl -m u:op:rwx` or `g:trelvon:rwx` adds.
+struct NamedEntry {
+    unsigned tag;  // ACL_USER or ACL_GROUP
+    unsigned id;
+    unsigned permissions;
+};
+
+// Gives the folder an access ACL as setfacl does, from its mode and these entries, with a mask that covers its group's
+// entry and the named ones, which becomes the group bits of its mode; with no entries, takes its ACL away. False
+// where the file system keeps no ACLs.
+bool giveAcl(const std::string& folder, std::vector<NamedEntry> named) {
+    const char* const name = "system.posix_acl_access";
+    if (named.empty()) {
+        return removexattr(folder.c_str(), name) == 0 || errno == ENODATA;
+    }
+    struct stat status{};
+    if (stat(folder.c_str(), &status) != 0) {
+        return false;
+    }
+    std::ranges::sort(named, {}, [](const NamedEntry& entry) { return std::pair{entry.tag, entry.id}; });
+    constexpr unsigned noId = ACL_UNDEFINED_ID;
+    const unsigned owner = (status.st_mode >> 6) & 7;
+    const unsigned group = (status.st_mode >> 3) & 7;
+    unsigned mask = group;
+    std::vector<NamedEntry> entries{{ACL_USER_OBJ, noId, owner}};
+    for (const NamedEntry& entry : named) {
+        if (entry.tag == ACL_GROUP && entries.back().tag != ACL_GROUP) {
+            entries.push_back({ACL_GROUP_OBJ, noId, group});
+        }
+        entries.push_back(entry);
+        mask |= entry.permissions;
+    }
+    if (entries.back().tag != ACL_GROUP) {
+        entries.push_back({ACL_GROUP_OBJ, noId, group});
+    }
+    entries.push_back({ACL_MASK, noId, mask});
+    entries.push_back({ACL_OTHER, noId, status.st_mode & 7u});
+    std::string acl(sizeof(posix_acl_xattr_header), '\0');
+    const posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
+    std::memcpy(acl.data(), &header, sizeof header);
+    for (const NamedEntry& entry : entries) {
+        const posix_acl_xattr_entry raw{static_cast<__le16>(htole16(entry.tag)),
+                                        static_cast<__le16>(htole16(entry.permissions)), htole32(entry.id)};
+        acl.append(reinterpret_cast<const char*>(&raw), sizeof raw);
+    }
+    return setxattr(folder.c_str(), name, acl.data(), acl.size(), 0) == 0;
+}
 
 struct Outcome {
     int status = -1;
@@ -172,7 +225,8 @@ TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
 // Root's one-shot commands, the services' account and commands through sudo write one log, whichever makes it, and
 // also when an operator gives the folder a group of its own, as Debian does for many logs: one for its readers, or a
 // folder of root's that the services' group writes, as Debian keeps PostgreSQL's. Only a group that may write the
-// folder may write the log.
+// folder may write the log: an ACL that lets another account or group write it raises the group bits of the
+// folder's mode, its mask, and not what the group itself may do.
 TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can write as other accounts";
@@ -185,20 +239,28 @@ TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
         uid_t owner;
         gid_t group;
         mode_t folderMode;
+        std::vector<NamedEntry> acl;
         uid_t service;
         const char* fileMode;
     } arrangements[] = {
-        {serviceAccount, serviceAccount, 0750, serviceAccount, "640"},
-        {serviceAccount, operatorGroup, 02750, serviceAccount, "640"},
-        {root, nobody->pw_gid, 02770, nobody->pw_uid, "660"},
+        {serviceAccount, serviceAccount, 0750, {}, serviceAccount, "640"},
+        {serviceAccount, operatorGroup, 02750, {}, serviceAccount, "640"},
+        {serviceAccount, operatorGroup, 02750, {{ACL_USER, otherAccount, 7}}, serviceAccount, "640"},
+        {serviceAccount, operatorGroup, 02750, {{ACL_GROUP, serviceAccount, 7}}, serviceAccount, "640"},
+        {root, nobody->pw_gid, 02770, {}, nobody->pw_uid, "660"},
+        {root, nobody->pw_gid, 02770, {{ACL_USER, otherAccount, 5}}, nobody->pw_uid, "660"},
+        {root, nobody->pw_gid, 02750, {{ACL_GROUP, nobody->pw_gid, 7}}, nobody->pw_uid, "660"},
     };
-    for (const auto& [owner, group, folderMode, service, fileMode] : arrangements) {
+    for (const auto& [owner, group, folderMode, acl, service, fileMode] : arrangements) {
         chown(packaged.folder.c_str(), owner, group);
         chmod(packaged.folder.c_str(), folderMode);
+        if (!giveAcl(packaged.folder, acl)) {
+            GTEST_SKIP() << "the file system of " << packaged.folder << " keeps no ACLs";
+        }
         for (const mode_t mask : {0022, 0002, 0077}) {
             for (const auto& [first, second] : {std::pair{root, service}, std::pair{service, root}}) {
-                SCOPED_TRACE(fmt::format("folder {}:{} {:o}, umask {:03o}, made by {}, then {}", owner, group,
-                                         folderMode, mask, first, second));
+                SCOPED_TRACE(fmt::format("folder {}:{} {:o}{}, umask {:03o}, made by {}, then {}", owner, group,
+                                         folderMode, acl.empty() ? "" : " with an ACL", mask, first, second));
                 std::filesystem::remove(log.path);
                 EXPECT_EQ(runAs(first, mask, [&] { log.append("first\n"); }).status, 0);
                 EXPECT_EQ(runAs(second, mask, [&] { log.append("second\n"); }).status, 0);
@@ -332,20 +394,31 @@ TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
         const char* file;
         uid_t folderOwner;
         mode_t folderMode;
+        std::vector<NamedEntry> acl;
         uid_t owner;
         gid_t fileGroup;
         mode_t fileMode;
     } cases[] = {
-        {"another account's", serviceAccount, 0750, otherAccount, otherAccount, 0644},
-        {"an outsider's of the group", root, 02770, otherAccount, group, 0660},
-        {"a member's of another group", root, 02770, member, otherAccount, 0660},
-        {"a member's that the group may not write", root, 02770, member, group, 0640},
-        {"a member's where the group may not write the folder", root, 02750, member, group, 0660},
+        {"another account's", serviceAccount, 0750, {}, otherAccount, otherAccount, 0644},
+        {"an outsider's of the group", root, 02770, {}, otherAccount, group, 0660},
+        {"a member's of another group", root, 02770, {}, member, otherAccount, 0660},
+        {"a member's that the group may not write", root, 02770, {}, member, group, 0640},
+        {"a member's where the group may not write the folder", root, 02750, {}, member, group, 0660},
+        {"a member's where an ACL lets another account write the folder",
+         root,
+         02750,
+         {{ACL_USER, otherAccount, 7}},
+         member,
+         group,
+         0660},
     };
-    for (const auto& [file, folderOwner, folderMode, owner, fileGroup, fileMode] : cases) {
+    for (const auto& [file, folderOwner, folderMode, acl, owner, fileGroup, fileMode] : cases) {
         SCOPED_TRACE(file);
         chown(packaged.folder.c_str(), folderOwner, group);
         chmod(packaged.folder.c_str(), folderMode);
+        if (!giveAcl(packaged.folder, acl)) {
+            GTEST_SKIP() << "the file system of " << packaged.folder << " keeps no ACLs";
+        }
         replaceFile(log.path, "another's\n");
         chown(log.path.c_str(), owner, fileGroup);
         chmod(log.path.c_str(), fileMode);
