@@ -162,10 +162,11 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     }
     if ($names != 1) {
         # Renaming takes the name, never what it names, and hands the file to nobody; the link elsewhere reaches only
-        # the file kept aside.
+        # the file kept aside, which its group no longer writes.
         my $kept = "$name.linked";
         for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.linked$count" }
         rename $name, $kept or next;
+        chmod $mode & 07755, $file;
         push @aside, shown($name) . " as " . shown($kept);
         sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }

@@ -221,7 +221,9 @@ class ShareLogsTest(unittest.TestCase):
             self.assertEqual(os.stat(folder / name).st_nlink, 1)
         self.assertEqual((os.stat(folder / "trelvon.log.linked").st_ino, os.stat(folder / "cmdline.log.linked2").st_ino),
                          linked)
-        self.assertEqual(state(folder / "trelvon.log.linked")[3], b"old line\nchosen line\n")
+        # The reader's name now reaches only the old log, which its group no longer writes.
+        self.assertEqual(state(folder / "trelvon.log.linked"), (services, OPERATOR_GROUP, "0o640", b"old line\nchosen line\n"))
+        self.assertEqual(state(folder / "cmdline.log.linked2")[2], "0o640")
         self.assertEqual(state(folder / "cmdline.log.linked")[3], b"kept before\n")
         self.assertEqual(self.share(folder, "--quiet"), [])
 
