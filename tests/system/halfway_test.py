@@ -616,6 +616,24 @@ class ReadsUnderTheLock(Halfway):
                 if not replies[0]:
                     self.assertIn("the lock of pbx.m_groupmaster", self.installation.log())
 
+    def test_a_queue_member_whose_lock_is_lost_meanwhile_changes_after_the_other(self):
+        """A queue's member changes in the switch's database under its lock, which is held on the connection to the
+        main database: where that session ends before the commit, a change of the same member still waits for it."""
+        for line in ["switchacd create 2800-2801", "switchacd update 2800 queue q1", "switchacd update 2801 queue q2",
+                     "switchacd update 2800 member add 2001"]:
+            self.installation.run(line)
+
+        def end_the_members_lock():
+            self.installation.sql("main", """SELECT pg_terminate_backend(pid, 5000) FROM pg_locks
+                WHERE locktype = 'advisory' AND granted AND objsubid = 2 AND classid = hashtext('pbx.extensions')::oid
+                AND objid = hashtext('2001')::oid AND database = (SELECT oid FROM pg_database WHERE datname = current_database())""")
+
+        replies = self.between_a_read_and_its_write("switchacd update 2800 member delete 2001", ("apps", "COMMIT"),
+                                                    ["switchacd update 2801 member add 2001"], end_the_members_lock)
+        self.assertEqual(replies, ["Sucessfully delete member: 2001 in Acd: 2800", "Sucessfully add member: 2001 in Acd: 2801"])
+        self.assertEqual(self.installation.sql("apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name"),
+                         [("2001", "q2")])
+
     def between_a_read_and_its_write(self, first, held, later, meanwhile=lambda: None):
         """The replies of the first command, held at its statement after its read, and of the later ones, each started
         once the one before it has ended or waits for a lock; meanwhile() runs while the first is held."""
