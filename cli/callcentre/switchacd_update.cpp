@@ -115,10 +115,13 @@ bool appendTier(Sql& apps, const Member& member) {
                         member.queue, member.name, position) > 0;
 }
 
+// A member's agent and tiers change in the switch's database, while the member's lock is held on the connection to the
+// main database, which nothing here uses after the read: lost there unseen, it would let another change of the member
+// in before this one's commit. So the transaction that commits takes the member's lock there too.
 std::string addMember(Sql& db, Sql& apps, const Member& member) {
     const Failure failure{.log = tierLog, .reply = fmt::format("Failed to add {}\n", member.title)};
     return attemptSql(failure, [&] {
-        Transaction transaction(apps);
+        NumberTransaction transaction(apps, member.name);
         if (!agentCreate(db, apps, member.name)) {
             return failure.reply;
         }
@@ -133,7 +136,7 @@ std::string addMember(Sql& db, Sql& apps, const Member& member) {
 
 // The agent goes with its last queue.
 std::string deleteMember(Sql& apps, const Member& member) {
-    Transaction transaction(apps);
+    NumberTransaction transaction(apps, member.name);
     if (!isAgentQueue(apps, member.queue, member.name)) {
         return member.title + " no exist\n";
     }

@@ -74,20 +74,31 @@ constexpr std::string_view everyGroupsKey = "all";
 
 // The locks of the groups that a delete sweeps, held from its check that they exist until they are gone, so that no
 // number joins one meanwhile: the delete of every group holds the lock of every group too, before theirs. They are
-// held on a connection of their own, which no commit uses, so that they outlive a number's commit whose connection is
-// lost, and the late step that follows it.
+// held on a connection of their own, which no number's commit uses, so that they outlive a number's commit whose
+// connection is lost, and the late step that follows it. Nothing but this connection's own statements shows that it
+// is lost, so the sweep asks it before each number, and the groups go on it, where a lost lock fails the write.
 class GroupLocks {
 public:
     explicit GroupLocks(const std::optional<std::string>& code) {
         if (code) {
             held_.emplace_back(holder_, *code);
-            return;
+        } else {
+            held_.emplace_back(holder_, everyGroupsKey);
+            for (const std::string& each :
+                 holder_.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
+                held_.emplace_back(holder_, each);
+            }
         }
-        held_.emplace_back(holder_, everyGroupsKey);
-        for (const std::string& each : holder_.column("SELECT groupcode FROM pbx.m_groupmaster ORDER BY groupcode")) {
-            held_.emplace_back(holder_, each);
-        }
+        // A lock whose answer was lost holds nothing: no work stands on it.
+        requireHeld();
     }
+
+    // The locks go only with their session, which took them all after the first: while it holds the first, it
+    // holds them all.
+    void requireHeld() const { held_.front().requireHeld(); }
+
+    // The connection of the writes that stand on the locks to their commit.
+    Sql& holder() { return holder_; }
 
 private:
     Sql holder_ = appConfig::getInstance().getDbConnection();
@@ -127,14 +138,16 @@ std::string memberGroupUpdate(Sql& db, const Option& option, const Words& words)
     return fmt::format("{} -> {} updated successfully", option.word, value);
 }
 
-// Removes the members of the groups that the condition takes; true when every one is gone.
-bool removeMembers(Removal& removal, SqlText condition, const std::optional<std::string>& code,
+// Removes the members of the groups that the condition takes; true when every one is gone. Where the locks are lost
+// meanwhile, it throws before the next member.
+bool removeMembers(Removal& removal, const GroupLocks& locks, SqlText condition, const std::optional<std::string>& code,
                    std::string_view failureLog, std::string_view codeAsTyped) {
     const SweepOutcome outcome =
         sweepNumbers(removal, {.condition = SqlText::compose("groupcode <> '' AND groupcode {}", {condition}),
                                .parameter = code,
                                .fileLog = "Exception at memberGroupExtXmlDelete Error: ",
-                               .recordsLog = failureLog});
+                               .recordsLog = failureLog,
+                               .requireLocks = [&] { locks.requireHeld(); }});
     if (outcome.removed > 0) {
         objlog.debug("Extensions having groupcode -> {} deleted successfully", codeAsTyped);
     } else if (code) {
@@ -145,29 +158,29 @@ bool removeMembers(Removal& removal, SqlText condition, const std::optional<std:
 
 // The groups go last, once all their members are gone: the command run again after a kill finds the rest.
 std::string memberGroupDelete(Sql& db, const std::string& code) {
-    const GroupLocks locks(code);
+    GroupLocks locks(code);
     if (!memberGroups.has(db, code)) {
         return noSuchGroup(code);
     }
     Removal removal(db);
-    if (!removeMembers(removal, "= $1", code, deleteFailed, code)) {
+    if (!removeMembers(removal, locks, "= $1", code, deleteFailed, code)) {
         return "";
     }
     // Another delete of the group may have come first.
-    if (!memberGroups.remove(removal.db(), code)) {
+    if (!memberGroups.remove(locks.holder(), code)) {
         return noSuchGroup(code);
     }
     return fmt::format("Membergroup code -> {} deleted successfully", code);
 }
 
 std::string deleteAllMember(Sql& db, std::string_view wordAsTyped) {
-    const GroupLocks locks(std::nullopt);
+    GroupLocks locks(std::nullopt);
     Removal removal(db);
-    if (!removeMembers(removal, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
+    if (!removeMembers(removal, locks, "IN (SELECT groupcode FROM pbx.m_groupmaster)", std::nullopt, deleteAllFailed,
                        wordAsTyped)) {
         return "\n";
     }
-    removal.db().execute("TRUNCATE TABLE pbx.m_groupmaster");
+    locks.holder().execute("TRUNCATE TABLE pbx.m_groupmaster");
     return "Member Group : All members deleted successfully\n";
 }
 

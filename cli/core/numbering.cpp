@@ -76,7 +76,12 @@ KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db
         return;
     }
     try {
-        waitForLock(db, "SELECT pg_advisory_lock(hashtext($1), hashtext($2))", space_, key_);
+        // A server that ends idle sessions would end the lock with this one while nothing of the work shows it.
+        waitForLock(db,
+                    "SELECT pg_advisory_lock(hashtext($1), hashtext($2)),"
+                    " CASE WHEN current_setting('idle_session_timeout', true) IS NOT NULL"
+                    " THEN set_config('idle_session_timeout', '0', false) END",
+                    space_, key_);
         held_ = true;
     } catch (const ConnectionError&) {
         // The work that follows gets the same error, and answers it as it would without the lock.
@@ -85,6 +90,21 @@ KeyLock::KeyLock(Sql& db, std::string_view space, std::string_view key) : db_(db
             objlog.error("Could not wait for the lock of {} {}: {}", space_, key_, error.what());
             refusal_.emplace(error.what());
         }
+    }
+}
+
+void KeyLock::requireHeld() const {
+    bool held = false;
+    try {
+        held = db_.exists(
+            "SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid = pg_backend_pid()"
+            " AND classid = hashtext($1)::oid AND objid = hashtext($2)::oid AND objsubid = 2",
+            space_, key_);
+    } catch (const std::exception& error) {
+        throw SqlError(fmt::format("the lock of {} {} is not known held: {}", space_, key_, error.what()));
+    }
+    if (!held) {
+        throw SqlError(fmt::format("the lock of {} {} is no longer held", space_, key_));
     }
 }
 

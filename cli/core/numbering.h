@@ -36,16 +36,22 @@ private:
 };
 
 // A lock of the connection's on one key, without a transaction, for work whose statements each take effect on their
-// own, as in an update option. It is the connection's until this guard ends, or until the connection does.
-// When the database cannot be reached the guard holds nothing, and the work meets the same failure. When the wait
-// fails otherwise (a lock or statement time-out, a deadlock), the work must not run unguarded: until the guard ends,
-// every statement of the thread fails with the same error, on this connection and on those to the other databases,
-// and the work answers as it does when its own fails.
+// own, as in an update option. It is the connection's until this guard ends, or until the connection does. The
+// session that holds it is not ended by the server for being idle (`idle_session_timeout`), as it is while the work
+// waits for a program or another database. When the database cannot be reached the guard holds nothing, and the work
+// meets the same failure. When the wait fails otherwise (a lock or statement time-out, a deadlock), the work must not
+// run unguarded: until the guard ends, every statement of the thread fails with the same error, on this connection and
+// on those to the other databases, and the work answers as it does when its own fails.
 class KeyLock {
 public:
     KeyLock(const KeyLock&) = delete;
     KeyLock& operator=(const KeyLock&) = delete;
     ~KeyLock();
+
+    // For work that stands on the lock and writes on another connection, whose own failure would not tell that this
+    // one was lost: asked last before that write, it throws SqlError, as a lost connection does, unless the server
+    // says that the connection holds the lock still. A lock whose answer was lost, or that was never had, is none.
+    void requireHeld() const;
 
 protected:
     // The keys of one space are the values of the column that it is named after.

@@ -419,6 +419,9 @@ SweepOutcome sweepNumbers(Removal& removal, const Sweep& sweep) {
             outcome.finished = false;
             break;
         }
+        if (sweep.requireLocks) {
+            sweep.requireLocks();
+        }
         try {
             outcome.removed += removeSweptNumber(removal, sweep, number, outcome) ? 1 : 0;
         } catch (const std::exception& error) {

@@ -106,6 +106,9 @@ struct Sweep {
     // Where the failures of a number's file, and of the rest of what it owns, are logged.
     std::string_view fileLog;
     std::string_view recordsLog;
+    // For a sweep that stands on locks held on another connection: throws where they are no longer known held. Asked
+    // before each number, its throw ends the sweep and goes to the caller, as the command's work does not stand.
+    std::function<void()> requireLocks;
 };
 
 struct SweepOutcome {

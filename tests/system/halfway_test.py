@@ -9,6 +9,7 @@ import hashlib
 import re
 import subprocess
 import threading
+import time
 import unittest
 from contextlib import closing
 from dataclasses import dataclass
@@ -81,17 +82,21 @@ class Halfway(unittest.TestCase):
             "a wait",
         )
 
-    def between_a_read_and_its_write(self, first, held, later):
+    def between_a_read_and_its_write(self, first, held, later, meanwhile=lambda: None):
         """The replies of the first command, held at its statement after its read, and of the later ones, each started
-        once the one before it has ended or waits for a lock."""
+        once the one before it has ended or waits for a lock; meanwhile() runs while the first is held."""
         self.installation.hold_statement(*held)
         processes = [self.start(first)]
         wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(held[0]), first)
+        meanwhile()
         waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
+
+        def waiters():
+            return sum(int(self.installation.sql(database, waiting)[0][0]) for database in ("main", "apps"))
+
         for line in later:
             processes.append(self.start(line))
-            wait_until(lambda: processes[-1].poll() is not None
-                       or int(self.installation.sql("main", waiting)[0][0]) >= sum(p.poll() is None for p in processes[1:]),
+            wait_until(lambda: processes[-1].poll() is not None or waiters() >= sum(p.poll() is None for p in processes[1:]),
                        line)
         self.installation.let_statement_go(held[0])
         return [self.reply(process).rstrip("\n") for process in processes]
@@ -578,6 +583,75 @@ class ReadsUnderTheLock(Halfway):
                 self.assertEqual(self.between_a_read_and_its_write(first, held, later), replies)
                 self.assertEqual(self.installation.sql(database, query), rows)
 
+    def test_a_sweep_stands_on_its_group_locks_only_while_they_are_known_held(self):
+        """A group's delete holds the groups' locks on a connection that runs nothing while it sweeps. Where that
+        session ends meanwhile, the sweep ends before its next number and the groups stay as the commands that came
+        in the window left them; an idle limit of the server's does not end it; and a lock whose answer was lost is
+        none, so nothing is swept."""
+        members = "SELECT extension, coalesce(groupcode, '') FROM pbx.extensions WHERE extension LIKE '297%' ORDER BY 1"
+        groups = "SELECT groupcode FROM pbx.m_groupmaster ORDER BY 1"
+        the_first_member = ("main", "DELETE FROM pbx.extensions WHERE extension")
+        self.installation.run("extension create 2971-2973 phone")
+        for fault, first, later, replies, stored_members, stored_groups in [
+            ("ended", "membergroup delete 10", ["extension update 2973 groupcode 10"],
+             ["", "Groupcode: 10 updated successfully at extension: 2973"],
+             [("2972", "10"), ("2973", "10")], [("10",), ("11",)]),
+            ("ended", "membergroup delete all", ["membergroup create 12 Annex", "extension update 2973 groupcode 12"],
+             ["", "Membergroup code -> 12 created successfully", "Groupcode: 12 updated successfully at extension: 2973"],
+             [("2972", "10"), ("2973", "12")], [("10",), ("11",), ("12",)]),
+            ("idle", "membergroup delete 10", ["extension update 2973 groupcode 10"],
+             ["Membergroup code -> 10 deleted successfully", "Groupcode: 10 does not exists"],
+             [("2973", "")], [("11",)]),
+            ("idle", "membergroup delete all", ["membergroup create 12 Annex"],
+             ["Member Group : All members deleted successfully", "Membergroup code -> 12 created successfully"],
+             [("2973", "")], [("12",)]),
+            ("answer lost", "membergroup delete 10", ["extension update 2973 groupcode 10"],
+             ["", "Groupcode: 10 updated successfully at extension: 2973"],
+             [("2971", "10"), ("2972", "10"), ("2973", "10")], [("10",), ("11",)]),
+        ]:
+            with self.subTest(first, fault=fault):
+                self.installation.run("extension delete 2971-2973 phone")
+                self.installation.run("extension create 2971-2973 phone")
+                self.installation.sql("main", """DELETE FROM pbx.m_groupmaster;
+                    INSERT INTO pbx.m_groupmaster (groupcode, groupname) VALUES ('10', 'Yard'), ('11', 'Dock');
+                    UPDATE pbx.extensions SET groupcode = '10' WHERE extension IN ('2971', '2972')""")
+                meanwhile = lambda: None
+                if fault == "ended":
+                    meanwhile = lambda: self.installation.sql("main", """SELECT pg_terminate_backend(pid, 5000)
+                        FROM pg_locks WHERE locktype = 'advisory' AND granted AND classid = hashtext('pbx.m_groupmaster')::oid
+                        AND database = (SELECT oid FROM pg_database WHERE datname = current_database())""")
+                elif fault == "idle":
+                    self.installation.sql("main", IDLE_LIMIT.format("SET idle_session_timeout = ''1s''"))
+                    # Past the limit, with the connection that holds the locks idle.
+                    meanwhile = lambda: time.sleep(2.5)
+                else:
+                    self.installation.break_at("main", "pg_advisory_lock", delivered=True)
+                try:
+                    self.assertEqual(self.between_a_read_and_its_write(first, the_first_member, later, meanwhile), replies)
+                finally:
+                    self.installation.sql("main", IDLE_LIMIT.format("RESET idle_session_timeout"))
+                self.assertEqual(self.installation.sql("main", members), stored_members)
+                self.assertEqual(self.installation.sql("main", groups), stored_groups)
+                if not replies[0]:
+                    self.assertIn("the lock of pbx.m_groupmaster", self.installation.log())
+
+    def test_a_queue_member_whose_lock_is_lost_meanwhile_changes_after_the_other(self):
+        """A queue's member changes in the switch's database under its lock, which is held on the connection to the
+        main database: where that session ends before the commit, a change of the same member still waits for it."""
+        for line in ["switchacd create 2800-2801", "switchacd update 2800 queue q1", "switchacd update 2801 queue q2",
+                     "switchacd update 2800 member add 2001"]:
+            self.installation.run(line)
+
+        def end_the_members_lock():
+            self.installation.sql("main", """SELECT pg_terminate_backend(pid, 5000) FROM pg_locks
+                WHERE locktype = 'advisory' AND granted AND objsubid = 2 AND classid = hashtext('pbx.extensions')::oid
+                AND objid = hashtext('2001')::oid AND database = (SELECT oid FROM pg_database WHERE datname = current_database())""")
+
+        replies = self.between_a_read_and_its_write("switchacd update 2800 member delete 2001", ("apps", "COMMIT"),
+                                                    ["switchacd update 2801 member add 2001"], end_the_members_lock)
+        self.assertEqual(replies, ["Sucessfully delete member: 2001 in Acd: 2800", "Sucessfully add member: 2001 in Acd: 2801"])
+        self.assertEqual(self.installation.sql("apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name"),
+                         [("2001", "q2")])
 
 class ChecksBeforeTheirWrites(Halfway):
     """A check that a write relies on (a key that no record holds, a time that no shift covers, a priority that no
