@@ -60,7 +60,9 @@ public:
 
     std::string run() {
         std::string replies;
-        for (const std::string& number : numbers()) {
+        const std::vector<std::string> typed = numbers();
+        readProxySubscribersOfAbsent(typed);
+        for (const std::string& number : typed) {
             if (leaveTheRest()) {
                 break;
             }
@@ -98,13 +100,47 @@ private:
         return kind_.deleter == Family::phone ? listWithoutDashes(numbers) : numbers.list();
     }
 
-    std::string deleteNumber(const std::string& number) {
+    // The number that the delete of a number of the range removes.
+    std::string removedNumber(const std::string& number) const {
         const std::string_view prefix = words_.orEmpty(4);
         if (kind_.deleter == Family::phone) {
-            return deleteExtension(std::string(prefix) + number);
+            return std::string(prefix) + number;
         }
-        return remove(kind_.deleter == Family::agent ? withFeaturePrefix(prefix, number) : number,
-                      directoryName(storedType()));
+        return kind_.deleter == Family::agent ? withFeaturePrefix(prefix, number) : number;
+    }
+
+    // A number without a row may still have a proxy subscriber, left by a create whose commit was lost. The proxy is
+    // asked once of all the numbers that have no row now, in place of twice for each of them.
+    void readProxySubscribersOfAbsent(const std::vector<std::string>& typed) {
+        if (!kind_.owns.subscriber || !appConfig::getInstance().getVoipGateway()) {
+            return;
+        }
+        std::vector<std::string> removed;
+        std::ranges::transform(typed, std::back_inserter(removed),
+                               [&](const std::string& number) { return removedNumber(number); });
+        std::vector<std::string> absent;
+        try {
+            // The numbers are one to a line: a word holds no line feed.
+            absent = db().column(
+                "SELECT removed FROM unnest(string_to_array($1, chr(10))) AS typed (removed) WHERE NOT EXISTS "
+                "(SELECT 1 FROM pbx.extensions WHERE extension = removed)",
+                join(removed, "\n"));
+        } catch (const std::exception& error) {
+            // Each number then asks for itself, and its own delete meets the same failure.
+            objlog.error("{}{}", verbLog, error.what());
+            return;
+        }
+        if (!absent.empty()) {
+            removal_.readProxySubscribersOf(absent);
+        }
+    }
+
+    std::string deleteNumber(const std::string& number) {
+        const std::string removed = removedNumber(number);
+        if (kind_.deleter == Family::phone) {
+            return deleteExtension(removed);
+        }
+        return remove(removed, directoryName(storedType()));
     }
 
     // The subtype is read under the number's lock, held until the delete's transaction ends.

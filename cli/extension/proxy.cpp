@@ -1,6 +1,7 @@
 #include "extension/proxy.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/checks.h"
 #include "core/failure.h"
@@ -15,6 +16,10 @@ namespace {
 // subscriber of the name. No line that kamctl or a database client prints on its own begins so.
 constexpr std::string_view answeredMark = "trelvon-answered";
 constexpr std::string_view subscriberMark = "trelvon-subscriber";
+// That of a row of the read of which names among many the proxy holds: the name and its domain.
+constexpr std::string_view heldMark = "trelvon-held";
+// The names that one read asks for: a few hundred, far within what a program's argument may hold.
+constexpr std::size_t namesInARead = 500;
 
 // What kamctl's shell splits a password at, or expands it by, as it runs `credentials $1 $2` unquoted.
 constexpr std::string_view unquotedShellCharacters = " *?[";
@@ -63,6 +68,26 @@ std::vector<ProxySubscriber> readBack(std::string_view action, std::string_view 
                                          describe(action, number), wordsOf(result.output + result.errors)));
 }
 
+// The rows of the name, as a log may name them: the digest, which signs in as the password does, is left out.
+std::string rowsOf(std::string_view number, const std::vector<ProxySubscriber>& subscribers) {
+    std::vector<std::string> rows;
+    for (const ProxySubscriber& subscriber : subscribers) {
+        rows.push_back(fmt::format("{}@{}", number, subscriber.domain));
+    }
+    return join(rows, ", ");
+}
+
+// The proxy checks the first row of the name that its database returns, which may be any of them: with more than one,
+// no password that the number is given is known to sign in, nor is the number known to be refused where it should be.
+void requireOneSubscriber(std::string_view action, std::string_view number,
+                          const std::vector<ProxySubscriber>& subscribers) {
+    if (subscribers.size() > 1) {
+        throw std::runtime_error(fmt::format(
+            "{} is not known done: the proxy holds {} subscribers of the name, of which it may check any: {}",
+            describe(action, number), subscribers.size(), rowsOf(number, subscribers)));
+    }
+}
+
 ProcessResult runKamctl(std::string_view action, std::string_view number, std::optional<std::string_view> password) {
     std::vector<std::string> argv{"kamctl", std::string(action), std::string(number)};
     if (password) {
@@ -83,6 +108,7 @@ void kamctl(std::string_view action, std::string_view number, std::optional<std:
         }
         return;
     }
+    requireOneSubscriber(action, number, subscribers);
     if (holdsPassword(subscribers, number, *password)) {
         return;
     }
@@ -90,6 +116,7 @@ void kamctl(std::string_view action, std::string_view number, std::optional<std:
         objlog.info("The proxy holds a subscriber {} already; it is given the number's password", number);
         runKamctl("passwd", number, password);
         subscribers = readBack("passwd", number);
+        requireOneSubscriber("passwd", number, subscribers);
         if (holdsPassword(subscribers, number, *password)) {
             return;
         }
@@ -174,6 +201,53 @@ bool holdsPassword(const std::vector<ProxySubscriber>& subscribers, std::string_
     return std::ranges::any_of(subscribers, [&](const ProxySubscriber& subscriber) {
         return subscriber.ha1 == toHex(md5(fmt::format("{}:{}:{}", number, subscriber.domain, password)));
     });
+}
+
+std::string heldNamesQuery(const std::vector<std::string>& numbers) {
+    std::vector<std::string> quoted;
+    for (const std::string& number : numbers) {
+        // Only numbers that isProxyNumber accepts, which stand in quotes as they are.
+        if (!isProxyNumber(number)) {
+            throw std::invalid_argument(fmt::format("the number {} is not fit for kamctl", number));
+        }
+        quoted.push_back(fmt::format("'{}'", number));
+    }
+    return fmt::format(
+        "SELECT '{}' AS answered, '' AS username UNION ALL SELECT '{}', username FROM subscriber WHERE username IN "
+        "({})",
+        answeredMark, heldMark, join(quoted, ", "));
+}
+
+std::optional<std::set<std::string>> heldNamesIn(std::string_view printed) {
+    bool answered = false;
+    std::set<std::string> names;
+    for (const std::string& line : splitLines(printed)) {
+        if (fieldsAfter(answeredMark, line)) {
+            answered = true;
+        } else if (const auto fields = fieldsAfter(heldMark, line); fields && !fields->empty()) {
+            names.insert(toLower(trim(fields->front())));
+        }
+    }
+    return answered ? std::optional(std::move(names)) : std::nullopt;
+}
+
+std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std::string>& numbers) {
+    std::vector<std::string> asked;
+    std::ranges::copy_if(numbers, std::back_inserter(asked), isProxyNumber);
+    std::set<std::string> held;
+    for (std::size_t first = 0; first < asked.size(); first += namesInARead) {
+        const std::vector<std::string> some(asked.begin() + first,
+                                            asked.begin() + std::min(asked.size(), first + namesInARead));
+        const ProcessResult result = runProgram({"kamctl", "db", "exec", heldNamesQuery(some)});
+        const std::optional<std::set<std::string>> names = heldNamesIn(result.output);
+        if (!names) {
+            objlog.error("The proxy was not asked which of {} numbers it holds: kamctl's database did not answer: {}",
+                         asked.size(), wordsOf(result.output + result.errors));
+            return std::nullopt;
+        }
+        held.insert(names->begin(), names->end());
+    }
+    return held;
 }
 
 bool createKamailioExt(std::string_view number, std::string_view password) {

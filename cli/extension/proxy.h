@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,9 +38,19 @@ std::optional<std::vector<ProxySubscriber>> subscribersIn(std::string_view print
 // Whether one of them signs in with the password, as the proxy checks it: by the digest of number, domain and password.
 bool holdsPassword(const std::vector<ProxySubscriber>& subscribers, std::string_view number, std::string_view password);
 
-// Each is true only where the read-back shows it done: the subscriber there with the password (an `add` over one
-// that is there already gives it the password), or gone. Otherwise false, and logged. The words of a call that was
-// given a password are never logged, as kamctl echoes it.
+// Which of many numbers the proxy holds a subscriber of, in any domain, asked in few reads: a read for each number
+// would start kamctl and its database client for each. heldNamesIn gives the names that kamctl's answer to
+// heldNamesQuery lists, in lower case, as a database may compare names without their case; nothing when it is no
+// answer of a working database. proxySubscribersAmong asks of those that kamctl can be handed, and gives nothing, and
+// logs why, when a read gets no answer.
+std::string heldNamesQuery(const std::vector<std::string>& numbers);
+std::optional<std::set<std::string>> heldNamesIn(std::string_view printed);
+std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std::string>& numbers);
+
+// Each is true only where the read-back shows it done: the one subscriber of the name there with the password (an
+// `add` over one that is there already gives it the password), or gone. With more than one of the name, as in another
+// domain, the proxy may check any of them, so the step is not known done, and the log names them. Otherwise false, and
+// logged. The words of a call that was given a password are never logged, as kamctl echoes it.
 bool createKamailioExt(std::string_view number, std::string_view password);
 bool updateKamailioPwd(std::string_view number, std::string_view password);
 // Also true when there was no such subscriber; false when it may still be there.

@@ -287,7 +287,10 @@ bool Removal::removeLeftovers(std::string_view number, const Belongings& owns, s
         removeFile(number, failureLog);
     }
     bool whole = true;
-    if (owns.subscriber && config_.getVoipGateway() && isProxyNumber(number) && !deleteKamailioExt(number)) {
+    const bool knownWithoutProxySubscriber =
+        proxyAsked_.contains(std::string(number)) && !proxyHolds_.contains(toLower(number));
+    if (owns.subscriber && config_.getVoipGateway() && isProxyNumber(number) && !knownWithoutProxySubscriber &&
+        !deleteKamailioExt(number)) {
         const std::string failure = fmt::format("{} has no row, and its proxy subscriber may stay", number);
         objlog.error("{}", failure);
         FailedRemovals::report(failure);
@@ -306,6 +309,17 @@ bool Removal::removeLeftovers(std::string_view number, const Belongings& owns, s
     }
     putBackUnlessLockHeld(number);
     return whole;
+}
+
+void Removal::readProxySubscribersOf(const std::vector<std::string>& numbers) {
+    try {
+        if (std::optional<std::set<std::string>> held = proxySubscribersAmong(numbers)) {
+            proxyAsked_.insert(numbers.begin(), numbers.end());
+            proxyHolds_.merge(*held);
+        }
+    } catch (const std::exception& error) {
+        objlog.error("The proxy was not asked which numbers it holds: {}", error.what());
+    }
 }
 
 void Removal::putBackUnlessLockHeld(std::string_view number) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/app_config.h"
@@ -64,6 +65,12 @@ public:
     bool removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
                          std::string_view failureLog);
 
+    // Asks the proxy once which of these numbers, which had no row when asked, it holds a subscriber of;
+    // removeLeftovers then runs kamctl only for those, where a call for each would start it twice for every number. A
+    // number that has no row and no subscriber then has none to remove, as if this delete had come before what may make
+    // one meanwhile. Without an answer, nothing is known, and each asks for itself.
+    void readProxySubscribersOf(const std::vector<std::string>& numbers);
+
     // One reload for the files removed since the last call, if there were any.
     void reloadIfFilesWent();
 
@@ -96,6 +103,10 @@ private:
     std::string removedFileOf_;
     std::optional<std::string> removedFile_;
     Rows removedMailbox_;
+    // The numbers that readProxySubscribersOf asked the proxy of, and those that it holds a subscriber of, in lower
+    // case.
+    std::set<std::string> proxyAsked_;
+    std::set<std::string> proxyHolds_;
 };
 
 // A sweep over numbers of any kinds: those whose row of pbx.extensions meets the condition. The condition is

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -64,10 +65,47 @@ std::vector<std::string> environmentFor(Language language) {
     return variables;
 }
 
+// A folder that holds nothing, for one program to run in, removed once it has ended. Some programs are shell scripts
+// that pass their operands on unquoted, so that their shell expands `*`, `?` and `[` against the folder that they run
+// in: in this one, no such pattern matches, and an operand reaches them whole, whatever the operator's folder holds.
+// Each program has one of its own, so that nothing that a program running beside it leaves can match either. mkdtemp
+// makes it with a name that nobody can guess and take first; it is then made read-only, so that no other account, nor
+// the program unless it runs as root, can put a name in it. The child enters it through a descriptor, so that a
+// rename of a path on the way cannot lead it elsewhere.
+class EmptyFolder {
+public:
+    EmptyFolder() : path_(made()), folder_(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (!folder_ || fchmod(folder_.get(), S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH) != 0) {
+            const int failure = errno;
+            rmdir(path_.c_str());
+            errno = failure;
+            throwSystemError("Cannot prepare the empty folder " + path_);
+        }
+    }
+    EmptyFolder(const EmptyFolder&) = delete;
+    EmptyFolder& operator=(const EmptyFolder&) = delete;
+    // A folder that a program running as root has put something in stays, as it is not this process's to empty.
+    ~EmptyFolder() { rmdir(path_.c_str()); }
+
+    int descriptor() const { return folder_.get(); }
+
+private:
+    static std::string made() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trelvon-program.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throwSystemError("Cannot make an empty folder for a program in " + pattern);
+        }
+        return pattern;
+    }
+
+    std::string path_;
+    Descriptor folder_;
+};
+
 // The child gets the streams as its descriptors 0, 1 and 2, no other, and none of this process's signal settings.
-// In a group of its own, the child's process id is the group's.
+// In a group of its own, the child's process id is the group's. Given a folder, the child runs in it.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& streams, Group group = Group::shared,
-            Language language = Language::ours) {
+            Language language = Language::ours, const EmptyFolder* folder = nullptr) {
     const std::vector<char*> arguments = argumentPointers(argv);
     const std::vector<std::string> variables = environmentFor(language);
     std::vector<char*> environment;
@@ -80,6 +118,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<int>& stream
     posix_spawn_file_actions_init(&actions);
     for (int target = 0; const int stream : streams) {
         posix_spawn_file_actions_adddup2(&actions, stream, target++);
+    }
+    if (folder != nullptr) {
+        posix_spawn_file_actions_addfchdir_np(&actions, folder->descriptor());
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
@@ -325,8 +366,9 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input, 
     ProcessResult result;
     Capture output(result.output);
     Capture errors(result.errors);
+    const EmptyFolder folder;
     const pid_t child =
-        spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, Group::own, Language::fixed);
+        spawn(argv, {inputFile.get(), output.childEnd(), errors.childEnd()}, Group::own, Language::fixed, &folder);
     output.closeChildEnd();
     errors.closeChildEnd();
     const ListedGroup listed(child);

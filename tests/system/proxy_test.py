@@ -245,6 +245,18 @@ class ProxyTest(unittest.TestCase):
         self.assertEqual(installation.run("extension delete 3500 phone"), "3500 phone deleted\n")
         self.assertEqual(held(), [])
 
+    def test_a_subscriber_of_the_name_in_another_domain_leaves_the_step_not_known_done(self):
+        # As after a change of SIP_DOMAIN: the proxy checks whichever row of the name its database returns first.
+        self.proxy_tables.query("INSERT INTO subscriber (username, domain, ha1) VALUES ('3540', 'old.test', 'x')")
+        installation = self.installation
+        self.assertEqual(installation.run("extension create 3540 phone"), "3540 phone created\n")
+        self.assertIn("kamctl add 3540 is not known done: the proxy holds 2 subscribers of the name, of which it may"
+                      " check any: 3540@", installation.log(True))
+        self.assertIn("3540@old.test", installation.log(True))
+        self.assertEqual(installation.run("extension update 3540 pwd sip second"), "failed :3540 password sip")
+        self.assertIn("kamctl passwd 3540 is not known done", installation.log(True))
+        self.assertNotIn("second", installation.log())
+
     def test_failure_words_in_the_domain_or_the_password_are_no_failure(self):
         domain = "PBX.TERRORBIRD.TEST"
         self.configure_kamctl(domain=domain)

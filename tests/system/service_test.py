@@ -112,7 +112,9 @@ class ServiceTest(unittest.TestCase):
     def test_a_service_that_is_killed_loses_no_command(self):
         gate = self.installation.root / "usr/bin/apply_changes"
         gate.unlink()
-        gate.write_text("#!/bin/sh\n[ -e killed ] || { touch killed; kill -9 $PPID; }\n")
+        # A program runs in a folder of its own, so the mark that it has killed the service once is kept in the root.
+        killed = self.installation.root / "killed"
+        gate.write_text(f"#!/bin/sh\n[ -e {killed} ] || {{ touch {killed}; kill -9 $PPID; }}\n")
         gate.chmod(0o755)
         self.add_command("system applychanges")
         self.add_command("company create C1 Acme")

@@ -1,15 +1,20 @@
 #include "platform/process.h"
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/text.h"
 #include "support.h"
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -192,6 +197,30 @@ TEST(Process, AProgramSpeaksOneLanguageWhateverTheEnvironmentSays) {
     EXPECT_EQ(runProgram({"sh", "-c", "printf '%s %s %s' \"$LC_ALL\" \"${LANGUAGE-none}\" \"$LC_MESSAGES\""}).output,
               "C none fr_FR.UTF-8");
     EXPECT_EQ(runProgram({"sh", "-c", "env | grep -c '^LC_ALL='"}).output, "1\n");
+}
+
+TEST(Process, AProgramRunsInAnEmptyFolderOfItsOwnThatGoesWithIt) {
+    // A shell that passes an operand on unquoted finds nothing to match, whatever the caller's folder holds.
+    std::string callers = (std::filesystem::temp_directory_path() / "process-test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(callers.data()), nullptr);
+    const Descriptor saved(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(chdir(callers.c_str()), 0);
+    for (const char* name : {"73600", "7361", "a"}) {
+        Descriptor(open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    const std::string script = "echo $1 $2 $3; pwd; ls -A | wc -l";
+    const auto first = runProgram({"sh", "-c", script, "sh", "*73600", "736?", "[a]"});
+    const auto second = runProgram({"sh", "-c", script, "sh", "*73600", "736?", "[a]"});
+    ASSERT_EQ(fchdir(saved.get()), 0);
+    std::filesystem::remove_all(callers);
+
+    const std::vector<std::string> lines = splitLines(first.output);
+    ASSERT_EQ(lines.size(), 3U) << first.output << first.errors;
+    EXPECT_EQ(lines[0], "*73600 736? [a]");
+    EXPECT_EQ(lines[2], "0");
+    EXPECT_NE(lines[1], callers);
+    EXPECT_NE(splitLines(second.output).at(1), lines[1]);
+    EXPECT_FALSE(std::filesystem::exists(lines[1])) << "the folder stays";
 }
 
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {

@@ -69,6 +69,19 @@ TEST(ProxyReadBack, AsksOnlyForTheNumbersSubscribers) {
               "domain, ha1 FROM subscriber WHERE username = '1001'");
 }
 
+TEST(ProxyReadOfMany, GivesTheNamesHeldOnlyFromAnAnswer) {
+    EXPECT_EQ(heldNamesQuery({"1001", "*7"}),
+              "SELECT 'trelvon-answered' AS answered, '' AS username UNION ALL SELECT 'trelvon-held', username FROM "
+              "subscriber WHERE username IN ('1001', '*7')");
+    EXPECT_THROW(heldNamesQuery({"1001", "1'0"}), std::invalid_argument);
+    EXPECT_EQ(heldNamesIn("pgsql_query: psql -c 'SELECT 'trelvon-answered' AS answered'\ntrelvon-answered\t\n"
+                          "trelvon-held\tAb1\ntrelvon-held|7\n"),
+              (std::set<std::string>{"ab1", "7"}));
+    EXPECT_EQ(heldNamesIn("trelvon-answered|\n"), std::set<std::string>{});
+    EXPECT_EQ(heldNamesIn("trelvon-held\t1001\n"), std::nullopt);
+    EXPECT_EQ(heldNamesIn("psql: error: connection to server at \"127.0.0.1\" failed\n"), std::nullopt);
+}
+
 TEST(ProxyPassword, IsRefusedWhereKamctlWouldChangeItAndNamesWhy) {
     struct Case {
         const char* number;
