@@ -184,7 +184,7 @@ std::optional<std::string> fault(int file, off_t size, std::string_view kind) {
                         return cutShort;
                     }
                     const std::string_view said(identity.text, strnlen(identity.text, sizeof identity.text));
-                    const std::string expected = OnDemandIdentity(kind, TRELVON_VERSION).text;
+                    const std::string expected = fmt::format("{} {}", kind, TRELVON_VERSION);
                     if (said != expected) {
                         return fmt::format("it is {}, not {}", said, expected);
                     }

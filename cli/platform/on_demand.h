@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,12 @@ struct OnDemandIdentity {
         std::size_t at = 0;
         for (const std::string_view part : {kind, std::string_view(" "), version}) {
             for (const char c : part) {
-                text[at++] = c;  // beyond the end, no constant: the build fails
+                if (at + 1 >= size) {
+                    throw std::length_error("an on-demand object's identity is too long");  // as a constant, no build
+                }
+                text[at++] = c;
             }
         }
-        (void)text[at];  // room for the terminating NUL
     }
 };
 
