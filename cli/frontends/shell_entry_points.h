@@ -7,6 +7,7 @@ namespace trelvon {
 
 // "shell": the operator's console, with its line editor.
 struct ShellEntryPoints {
+    static constexpr std::string_view kind = "shell";
     int (*run)(const DispatchTable& objectWords);
 };
 

@@ -9,7 +9,7 @@ namespace trelvon {
 int runShell(const DispatchTable& objectWords) {
     const ShellEntryPoints* shell = nullptr;
     try {
-        shell = &loadOnDemand<ShellEntryPoints>("shell");
+        shell = &loadOnDemand<ShellEntryPoints>();
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 255;  // as the console's own failure

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 namespace trelvon {
 
@@ -13,11 +14,19 @@ public:
     explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        return *this;
+    }
     ~Descriptor() { close(); }
 
     explicit operator bool() const { return descriptor_ >= 0; }
     int get() const { return descriptor_; }
     void close();
+    // Leaves the descriptor open, to its new owner.
+    int release() { return std::exchange(descriptor_, -1); }
     // False, with errno set, when not all of the bytes could be written.
     [[nodiscard]] bool writeAll(std::string_view bytes) const;
 

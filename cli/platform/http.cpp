@@ -29,7 +29,7 @@ void check(const HttpRequest& request) {
 
 HttpResponse sendRequest(const HttpRequest& request) {
     check(request);
-    return loadOnDemand<HttpEntryPoints>("http").send(request);
+    return loadOnDemand<HttpEntryPoints>().send(request);
 }
 
 std::string encodePathSegment(std::string_view text) {

@@ -7,6 +7,7 @@ namespace trelvon {
 
 // "http", the HTTP client: the request, checked.
 struct HttpEntryPoints {
+    static constexpr std::string_view kind = "http";
     HttpResponse (*send)(const HttpRequest& request);
 };
 

@@ -42,7 +42,7 @@ void configureLogging(const std::string& propertyFile) {
         const Properties file = Properties::load(propertyFile);
         direct = DirectLog::read(file);
         if (!direct) {
-            const auto& loaded = loadOnDemand<Log4cxxEntryPoints>("log4cxx");
+            const auto& loaded = loadOnDemand<Log4cxxEntryPoints>();
             if (loaded.configure(file)) {
                 log4cxx = &loaded;
             }

@@ -18,7 +18,7 @@ void MySql::open(const DatabaseAddress& address) {
     connection_->session.reset();
     const MySqlEntryPoints* client = nullptr;
     try {
-        client = &loadOnDemand<MySqlEntryPoints>("mysql");
+        client = &loadOnDemand<MySqlEntryPoints>();
     } catch (const std::runtime_error& error) {
         // As a server that cannot be reached: nothing can be known of it.
         throw ConnectionError(error.what());

@@ -16,6 +16,7 @@ public:
 };
 
 struct MySqlEntryPoints {
+    static constexpr std::string_view kind = "mysql";
     // Throws ConnectionError.
     std::unique_ptr<MySqlSession> (*open)(const DatabaseAddress& address);
 };

@@ -9,7 +9,7 @@ namespace trelvon {
 
 class SshShell::Connection {
 public:
-    explicit Connection(const SshLogin& login) : session(loadOnDemand<SshEntryPoints>("ssh").open(login)) {}
+    explicit Connection(const SshLogin& login) : session(loadOnDemand<SshEntryPoints>().open(login)) {}
 
     const std::unique_ptr<SshSession> session;
 };

@@ -18,6 +18,7 @@ public:
 };
 
 struct SshEntryPoints {
+    static constexpr std::string_view kind = "ssh";
     std::unique_ptr<SshSession> (*open)(const SshLogin& login);
 };
 

@@ -4,8 +4,10 @@ import fcntl
 import os
 import pwd
 import re
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -84,8 +86,26 @@ class OneShotTest(unittest.TestCase):
         names = {Path(path).name.split(".so")[0] for path in loaded}
         self.assertIn("libpq", names)
         self.assertFalse(names & {"libcurl", "libssh", "libmariadb", "libedit", "libpcre2-8", "liblog4cxx"}, names)
-        self.assertFalse([path for path in loaded if "/on-demand/" in path])
+        # The program loads its own through the descriptor of the file that it checked.
+        self.assertFalse([path for path in loaded if "/on-demand/" in path or path.startswith("/proc/")])
         self.assertIn("DEBUG", self.installation.log())
+
+    @unittest.skipIf(Path("/usr/lib/trelvon").exists() or list(Path("/usr/lib").glob("*/trelvon")),
+                     "the package is installed here")
+    def test_a_program_without_the_build_trees_run_path_loads_only_what_the_package_installs(self):
+        # The program as the install leaves it, in the build tree, where it once took itself for the tree's program.
+        folder = Path(tempfile.mkdtemp(dir=Installation.program.parent))
+        self.addCleanup(shutil.rmtree, folder)
+        installed = folder / "trelvon"
+        shutil.copy2(Installation.program, installed)
+        (folder / "remove-run-path.cmake").write_text(f'file(RPATH_REMOVE FILE "{installed}")\n')
+        subprocess.run(["cmake", "-P", folder / "remove-run-path.cmake"], check=True, stdout=subprocess.DEVNULL,
+                       timeout=PATIENCE)
+        shell = subprocess.run([installed, "commandline"], env=self.installation.environment, stdin=subprocess.DEVNULL,
+                               capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(shell.returncode, 255, shell)
+        package = r"/usr/lib/(\w+-\w+-\w+/)?trelvon/[\d.]+"
+        self.assertRegex(shell.stderr, rf"^cannot load {package}/shell\.so: (/\S+: )?No such file or directory\n")
 
     def test_log_settings_that_it_does_not_write_itself_are_written_by_log4cxx(self):
         properties = self.installation.root / "etc/zentrova/logproperties/tavrotrelvon.properties"

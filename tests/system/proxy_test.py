@@ -177,9 +177,11 @@ class ProxyTest(unittest.TestCase):
         locales.mkdir()
         subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", locales / "de_DE.UTF-8"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE)
-        # Given LOCPATH, glibc's newlocale, which a library's initialiser calls, keeps a list that it never frees.
+        # Given LOCPATH, glibc's newlocale, which a library's initialiser calls, keeps a list that it never frees. The
+        # sanitizer names the function that makes it by glibc's debugging symbols where they are installed, and by its
+        # exported alias where they are not, as on a bare system.
         suppressions = self.installation.root / "lsan-suppressions"
-        suppressions.write_text("leak:__argz_add_sep\n")
+        suppressions.write_text("leak:^__argz_add_sep$\nleak:^argz_add_sep$\n")
         sanitizer = ":".join(filter(None, [self.installation.environment.get("LSAN_OPTIONS"), f"suppressions={suppressions}:print_suppressions=0"]))
         self.installation.environment |= {"LANG": "de_DE.UTF-8", "LOCPATH": str(locales), "LSAN_OPTIONS": sanitizer}
 

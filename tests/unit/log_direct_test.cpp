@@ -117,7 +117,7 @@ TEST(DirectLog, ChoosesTheLinesThatLog4cxxChooses) {
     const std::string theirs = directory / "theirs";
     auto log = DirectLog::read(settings(ours));
     ASSERT_TRUE(log);
-    const auto& log4cxx = loadOnDemand<Log4cxxEntryPoints>("log4cxx");
+    const auto& log4cxx = loadOnDemand<Log4cxxEntryPoints>();
     ASSERT_TRUE(log4cxx.configure(settings(theirs)));
     for (const std::string& logger : loggers) {
         for (const LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warn, LogLevel::error}) {
