@@ -8,24 +8,30 @@
 namespace trelvon {
 namespace {
 
-void addUnlessKnown(Sql& apps, std::string_view name) {
+// Whether the switch holds the agent now: as its table has it, or as it answers the add.
+bool addUnlessKnown(Sql& apps, std::string_view name) {
     try {
         if (apps.exists("SELECT 1 FROM agents WHERE name = $1", name)) {
-            return;
+            return true;
         }
     } catch (const std::exception& error) {
         objlog.error("Exception at updateAgent Error: {}", error.what());
     }
-    executeForAgent(name, callcenter::agentAdd(name));
+    return isDoneBySwitch(executeForAgent(name, callcenter::agentAdd(name)), "callcenter_config agent add", name);
 }
 
-void updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
+// The agent is there once the switch has taken it, whichever of its values the switch refuses; its tier of a queue
+// given, once the switch holds that too.
+bool updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
                  const AgentDefaults& defaults) {
-    addUnlessKnown(apps, name);
+    if (!addUnlessKnown(apps, name)) {
+        return false;
+    }
     for (const ConsoleCommand& command : callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults)) {
         executeForAgent(name, command);
     }
-    executeForAgent(name, callcenter::tierAdd(queue, name));
+    const ConsoleAnswer tier = executeForAgent(name, callcenter::tierAdd(queue, name));
+    return queue.empty() || tierIsAsAsked(apps, tier, queue, name, true);
 }
 
 struct AccountStore {
@@ -67,8 +73,7 @@ bool giveAgentRole(Sql& users, Sql& apps, std::string_view name, std::string_vie
         !storeDefaults(apps, accountCopy, name, extension, defaults)) {
         return false;
     }
-    updateAgent(apps, name, queue, contact, defaults);
-    return true;
+    return updateAgent(apps, name, queue, contact, defaults);
 }
 
 }  // namespace
@@ -196,6 +201,46 @@ ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& comm
     return executeCommand(command);
 }
 
+bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent) {
+    if (answer.succeeded()) {
+        return true;
+    }
+    objlog.error("The switch has not taken {} of {}: {}", step, agent,
+                 answer.ran ? trim(answer.output) : "the console did not run");
+    return false;
+}
+
+bool switchHoldsAgentOf(Sql& apps, std::string_view name) {
+    try {
+        return apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1", name);
+    } catch (const std::exception& error) {
+        objlog.error("Whether the switch holds an agent of {} cannot be read: {}", name, error.what());
+        return true;
+    }
+}
+
+bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held) {
+    if (answer.refused()) {
+        try {
+            if (apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, agent) == held) {
+                return true;
+            }
+        } catch (const std::exception& error) {
+            objlog.error("Whether the switch holds the tier {} of {} cannot be read: {}", queue, agent, error.what());
+        }
+    }
+    return isDoneBySwitch(answer, fmt::format("the tier {}", queue), agent);
+}
+
+bool removeSwitchAgent(Sql& apps, std::string_view name) {
+    const ConsoleAnswer answer = executeForAgent(name, callcenter::agentDel(name));
+    // The switch refuses to delete an agent that it lacks: that leaves what was asked.
+    if (answer.refused() && !switchHoldsAgentOf(apps, name)) {
+        return true;
+    }
+    return isDoneBySwitch(answer, "callcenter_config agent del", name);
+}
+
 bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
                      std::string_view extension) {
     try {
@@ -208,8 +253,7 @@ bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_v
             return giveAgentRole(users, apps, name, queue, extension);
         }
         addUnlessKnown(apps, name);
-        executeForAgent(name, callcenter::agentDel(name));
-        return true;
+        return removeSwitchAgent(apps, name);
     } catch (const std::exception& error) {
         objlog.error("Exception at roleAgentConfig Error: {}", error.what());
         return false;

@@ -74,9 +74,24 @@ ConsoleCommand queueReload(std::string_view queue);
 // Logs the command under the agent's name, and sends it.
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
 
+// A step of the switch's is done only where the switch answers that it took it (`ConsoleAnswer::succeeded`); where it
+// does not, this logs the step and the answer.
+bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent);
+
+// Whether the switch's tables hold an agent of the name or a tier of it; true where that cannot be read.
+bool switchHoldsAgentOf(Sql& apps, std::string_view name);
+
+// The switch refuses to add a tier that it has, and to delete one that it lacks: a refusal has left what was asked
+// where its table says so. Held is what was asked: the tier there, or gone.
+bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held);
+
+// Deletes the agent and its tiers at the switch; true once it is known gone.
+bool removeSwitchAgent(Sql& apps, std::string_view name);
+
 // With the action "add", stores the agent defaults in a login account and its copy, and makes the account an agent of
-// the queue. With any other action it only removes the agent from the switch. False, and logged, when it failed before
-// it reached the switch; what the switch answers does not count.
+// the queue. With any other action it only removes the agent from the switch. False, and logged, where that is not
+// known done: a step that failed, or one of the switch's that it did not answer as taken (the agent, its removal, and
+// the tier of a queue given; the agent's values are its settings).
 bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
                      std::string_view extension);
 

@@ -57,14 +57,10 @@ ConsoleAnswer sendToSwitch(const ConsoleCommand& command, std::string_view logHe
     return executeCommand(command);
 }
 
-// The switch refuses to add a tier that it has, and to delete one that it lacks: both leave what was asked.
 bool tierTaken(Sql& apps, std::string_view queue, std::string_view number, bool in) {
     const ConsoleAnswer answer =
         sendToSwitch({"callcenter_config tier {} {} {} 1 1", in ? "add" : "del", queue, number});
-    if (!answer.refused()) {
-        return answer.succeeded();
-    }
-    return apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, number) == in;
+    return tierIsAsAsked(apps, answer, queue, number, in);
 }
 
 // False when the switch did not take the status or a tier.

@@ -171,22 +171,22 @@ void userRoleDelete(Sql& users, std::string_view accountId) {
     });
 }
 
+// The agent role goes with the account, and the switch's agent with the role, as `roleagent delete` takes them: what
+// the switch holds of the login goes, whether or not the role is still there, as a delete that lost its answer may have
+// left it. The account stays until then, so that the login's next delete finishes it.
 std::string userDelete(Sql& users, std::string_view login) {
-    // The agent role goes with the account, and the switch's agent with the role, as `roleagent delete` takes them.
     const LoginLock lock(users, login);
     const auto accountIds = users.column("SELECT id FROM m_user WHERE username = $1", login);
     auto stores = copyStores();
     if (findCopies(stores, login) == std::array{false, false} && accountIds.empty()) {
         return fmt::format("user: {} does not exists\n", login);
     }
-    const bool wasAnAgent =
-        std::ranges::any_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); });
     for (const std::string& id : accountIds) {
         userRoleDelete(users, id);
     }
-    if (wasAnAgent &&
-        std::ranges::none_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); })) {
-        removeLeftAgent(stores[0].db, login);
+    if (std::ranges::any_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); }) ||
+        !removeLeftAgent(stores[0].db, login)) {
+        return "\n";
     }
     bool removed = accounts.remove(users, login);
     for (CopyStore& store : stores) {

@@ -75,18 +75,15 @@ std::string resetRole(Sql& users, const std::string& accountId, std::string_view
     return fmt::format("role: {} deleted successfully for user with login-id: {}\n", code, login);
 }
 
-// The switch's agent goes with the role, once the role has gone, as with `roleagent delete`.
+// The switch's agent goes with the role, once the role has gone, as with `roleagent delete`: the reset is done once the
+// switch is known to have let it go.
 std::string resetAllRoles(Sql& users, const std::string& accountId, std::string_view login) {
     const auto agent = assignmentOf(users, accountId, agentRole);
     const bool wasAnAgent = agent && agent->exists(users);
     const bool removed = heldRoles.remove(users, accountId);
-    if (wasAnAgent) {
-        executeForAgent(login, callcenter::agentDel(login));
-    } else {
-        Sql apps = appConfig::getInstance().gettavroAppsConnection();
-        removeLeftAgent(apps, login);
-    }
-    if (!removed) {
+    Sql apps = appConfig::getInstance().gettavroAppsConnection();
+    const bool agentGone = wasAnAgent ? removeSwitchAgent(apps, login) : removeLeftAgent(apps, login);
+    if (!removed || !agentGone) {
         return fmt::format("Failed user :{}  reset all role\n", login);
     }
     return fmt::format("users :{} reset all role sucessfully\n", login);
@@ -124,22 +121,24 @@ std::string alreadyAnAgent(std::string_view login) {
 // After a lost commit, under the login's lock taken again, the switch is made to follow the role as it now stands,
 // whatever the command meant: a later command may have changed the role since. Without the role the agent goes. With
 // it, the agent stays, as the command that gave it made it; a tier that this command told the switch of, of the
-// queue given, goes unless the extension that the account now has serves that queue.
-void followTheRole(Sql& again, const Assignment& agent, std::string_view login,
+// queue given, goes unless the extension that the account now has serves that queue. False where the switch is not
+// known to follow.
+bool followTheRole(Sql& again, const Assignment& agent, std::string_view login,
                    const std::optional<std::string>& queueTold) {
+    Sql apps = appConfig::getInstance().gettavroAppsConnection();
     if (!agent.exists(again)) {
-        Sql apps = appConfig::getInstance().gettavroAppsConnection();
-        removeLeftAgent(apps, login);
-        return;
+        return removeLeftAgent(apps, login);
     }
     if (!queueTold) {
-        return;
+        return true;
     }
     Sql db = appConfig::getInstance().getDbConnection();
     const auto contact = accounts.get(again, login, "contactno");
-    if (!contact || queueOf(db, *contact) != queueTold) {
-        executeForAgent(login, callcenter::tierDel(*queueTold, login));
+    if (contact && queueOf(db, *contact) == queueTold) {
+        return true;
     }
+    const ConsoleAnswer answer = executeForAgent(login, callcenter::tierDel(*queueTold, login));
+    return tierIsAsAsked(apps, answer, *queueTold, login, false);
 }
 
 // What a change of the agent role answers after its commit was lost, given what the server kept of it (nothing where
@@ -151,7 +150,8 @@ using AnswerAfterLoss = std::function<std::optional<std::string>(Sql& again, std
 // switch follows the role as it stands, and the commit's error is thrown. Lost with its connection, the commit may
 // have landed all the same, and the lock is gone with the connection: once any command that came meanwhile is done,
 // the switch follows the role as it then stands, and afterLoss answers from what the server kept of the commit; the
-// commit's error is thrown when it has no answer. Nothing when the commit landed as it was sent.
+// commit's error is thrown when it has no answer, or when the switch is not known to follow. Nothing when the commit
+// landed as it was sent.
 std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users, const Assignment& agent,
                                            std::string_view login, const std::optional<std::string>& queueTold,
                                            const AnswerAfterLoss& afterLoss) {
@@ -170,8 +170,9 @@ std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users,
             LockOf::login, login,
             [&](Sql& again) {
                 const std::optional<Outcome> outcome = knownOutcomeOf(again, id);
-                followTheRole(again, agent, login, queueTold);
-                answer = afterLoss(again, outcome);
+                if (followTheRole(again, agent, login, queueTold)) {
+                    answer = afterLoss(again, outcome);
+                }
                 if (!outcome) {
                     objlog.error("Whether the change of the agent role of {} landed cannot be known", login);
                 }
@@ -197,14 +198,19 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
     const auto queue = queueOf(db, extension);
     // So that no tier of another queue stays beside the new one.
-    removeLeftAgent(apps, login);
+    if (!removeLeftAgent(apps, login)) {
+        return failedToSetAgentRole(login);
+    }
 
     // An account that held the role without being an agent of the switch could not be added again.
-    Transaction transaction(users);
+    std::optional<Transaction> transaction(std::in_place, users);
     if (!agent.insert(users)) {
         return "\n";
     }
     if (!roleAgentConfig(users, apps, login, queue.value_or(""), "add", extension)) {
+        // The role is not given, so what the switch took of its agent goes again.
+        transaction.reset();
+        removeLeftAgent(apps, login);
         return failedToSetAgentRole(login);
     }
     const std::string added = fmt::format("user:{} updated role agent sucessfully\n", login);
@@ -219,18 +225,20 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
         }
         return std::nullopt;
     };
-    return commitAgentRole(transaction, users, agent, login, queue, answerAsItIs).value_or(added);
+    return commitAgentRole(*transaction, users, agent, login, queue, answerAsItIs).value_or(added);
 }
 
+constexpr char agentNotDeleted[] = "Error at user role agent delete\n";
+
+// A delete is done once the switch is known to have let the agent go; the login's next delete finishes one that is not.
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {
     if (!agent.exists(users)) {
         Sql apps = appConfig::getInstance().gettavroAppsConnection();
-        removeLeftAgent(apps, login);
-        return notAnAgent(login);
+        return removeLeftAgent(apps, login) ? notAnAgent(login) : agentNotDeleted;
     }
     Transaction transaction(users);
     if (!agent.remove(users)) {
-        return "Error at user role agent delete\n";
+        return agentNotDeleted;
     }
     const std::string deleted = fmt::format("user:{}  role agent deleted sucessfully\n", login);
     // A delete whose commit landed stands, also where a later add has given the role again since, whose agent stays.
@@ -242,8 +250,7 @@ std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view lo
     }
     // The switch needs only the name, so a malformed extension must not keep the agent there.
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
-    roleAgentConfig(users, apps, login, "", "delete", "");
-    return deleted;
+    return roleAgentConfig(users, apps, login, "", "delete", "") ? deleted : agentNotDeleted;
 }
 
 // An agent's settings.
@@ -294,34 +301,27 @@ std::string storeAgentSetting(Sql& users, std::string_view login, std::string_vi
     if (!setting.store(users, accounts, login, value) || !setting.store(apps, accountCopies, login, value)) {
         return fmt::format("Error at {} update for agent\n", setting.word);
     }
-    if (!setting.switchKey.empty()) {
-        executeForAgent(login, callcenter::agentSet(setting.switchKey, login, setting.switchValue(value, extension)));
+    // The switch's is the value that calls meet.
+    if (!setting.switchKey.empty() &&
+        !isDoneBySwitch(executeForAgent(login, callcenter::agentSet(setting.switchKey, login,
+                                                                    setting.switchValue(value, extension))),
+                        setting.switchKey, login)) {
+        return fmt::format("Error at {} update for agent\n", setting.word);
     }
     return fmt::format("{}: {} updated successfully at user: {}\n", setting.word,
                        setting.word == "sippassword" ? "****" : value, login);
 }
 
-// Read where the switch keeps them.
-bool switchHoldsAgentOf(Sql& apps, std::string_view login) {
-    try {
-        return apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1",
-                           login);
-    } catch (const std::exception& error) {
-        objlog.error("Whether the switch holds an agent of {} cannot be read: {}", login, error.what());
-        return true;
-    }
-}
-
 }  // namespace
 
-void removeLeftAgent(Sql& apps, std::string_view login) {
+bool removeLeftAgent(Sql& apps, std::string_view login) {
     if (!switchHoldsAgentOf(apps, login)) {
-        return;
+        return true;
     }
     objlog.warn("The switch holds an agent of {}, which does not hold the agent role: it is removed", login);
     // The removal writes no account.
     Sql users = appConfig::getInstance().getusersConnection();
-    roleAgentConfig(users, apps, login, "", "delete", "");
+    return roleAgentConfig(users, apps, login, "", "delete", "");
 }
 
 std::string userRolesUpdate(Sql& users, std::string_view login, const Words& words) {
@@ -353,10 +353,8 @@ bool isAgentOption(std::string_view word) {
 std::string updateRoleAgent(Sql& users, std::string_view login, const Words& words) {
     const std::string& option = words[4];
     const std::string& value = words[5];
-    if (option == "status") {
-        return setAgentStatus(login, value);
-    }
-    // One command of the role at a time: a setting is not told to the switch for an agent that a delete has removed.
+    // One command of the role at a time: a setting is not told to the switch for an agent that a delete has removed,
+    // nor a status: an agent that the switch holds without the role would take the queue's calls.
     const LoginLock lock(users, login);
     const Rows rows = users.query("SELECT id, contactno FROM m_user WHERE username = $1", login);
     if (rows.empty()) {
@@ -367,7 +365,13 @@ std::string updateRoleAgent(Sql& users, std::string_view login, const Words& wor
         return "no role exists as roleagent\n";
     }
     if (!agent->exists(users)) {
+        // What the switch holds of the login without the role goes at its next command.
+        Sql apps = appConfig::getInstance().gettavroAppsConnection();
+        removeLeftAgent(apps, login);
         return notAnAgent(login);
+    }
+    if (option == "status") {
+        return setAgentStatus(login, value);
     }
     const AgentSetting* setting = findWord(agentSettings, option, Case::exact);
     if (!setting) {

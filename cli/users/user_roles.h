@@ -13,8 +13,9 @@ std::string userRolesUpdate(Sql& users, std::string_view login, const Words& wor
 std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words);
 
 // Removes the switch's agent of a login that holds no agent role, and its tiers, where the switch holds either, or
-// where that cannot be read: what a change of the role whose outcome could not be known may have left there.
-void removeLeftAgent(Sql& apps, std::string_view login);
+// where that cannot be read: what a change of the role whose outcome could not be known, or a removal that the switch
+// did not take, may have left there. True once the switch is known to hold neither.
+bool removeLeftAgent(Sql& apps, std::string_view login);
 
 // roleagent OPTION VALUE
 bool isAgentOption(std::string_view word);

@@ -1249,6 +1249,22 @@ class LostCommit(Halfway):
             self.assertIsNone(setting.poll())
         self.assertEqual(self.reply(setting), "wraptime: 9 updated successfully at user: alice\n\n")
 
+    def test_a_login_deleted_after_a_lost_answer_leaves_no_agent_that_a_status_can_make_available(self):
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        self.installation.run("user update alice roleagent add 2001")
+        switch = "SELECT (SELECT count(*) FROM agents WHERE name = 'alice'), (SELECT count(*) FROM tiers WHERE agent = 'alice')"
+        self.installation.break_at("users", "DELETE FROM m_userrole", delivered=True)
+        # The role is gone and its agent not yet: the delete answers its failure, and keeps the account.
+        self.assertEqual(self.installation.run("user delete alice"), "\n")
+        self.assertEqual(self.installation.sql("users", "SELECT count(*) FROM m_user WHERE username = 'alice'"), [("1",)])
+        self.assertEqual(self.installation.run("user delete alice"), "user: alice deleted sucessfully\n")
+        self.assertEqual(self.installation.sql("apps", switch), [("0", "0")])
+        self.installation.run("user create alice")
+        self.assertEqual(self.installation.run("user update alice roleagent status login"),
+                         "user: alice not defined as role agent\n")
+        self.assertEqual(self.installation.sql("apps", switch), [("0", "0")])
+
 
 # Every kind's own delete, with its number's kind as stored: (delete, extension_type).
 KINDS_DELETES = [
