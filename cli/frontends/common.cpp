@@ -2,9 +2,11 @@
 
 #include <iostream>
 
+#include "core/failure.h"
 #include "core/masking.h"
 #include "core/stopping.h"
 #include "platform/files.h"
+#include "platform/on_demand.h"
 #include "platform/process.h"
 #include "platform/secrets.h"
 #include "platform/text.h"
@@ -13,6 +15,13 @@ namespace trelvon {
 
 void startLogging(std::string_view propertyFile) {
     configureLogging(systemPath(fmt::format("/etc/zentrova/logproperties/{}", propertyFile)));
+}
+
+void loadWhatCommandsNeed() {
+    for (const std::string& refusal : loadPlatformOnDemand()) {
+        objlog.error("{}", refusal);
+        std::cerr << "trelvon: " << refusal << '\n';
+    }
 }
 
 void stopOnSignals(std::initializer_list<int> signals) {

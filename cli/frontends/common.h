@@ -23,6 +23,10 @@ struct ListenerSettings {
     std::string tcploginpassword;
 };
 
+// For a mode that runs long: loads the shared objects that its commands may need, and says in the log and on the
+// standard error, which reaches the journal, which of them cannot be loaded and why.
+void loadWhatCommandsNeed();
+
 // How the TCP server and the one-shot mode begin. Without app.config nothing is queued and nobody can log in.
 ListenerSettings startListener();
 

@@ -294,7 +294,7 @@ int runService(const DispatchTable& objectWords) {
     stopOnSignals();
     std::cout << "cliservice started" << std::endl;
     startLogging("tavrocliservice.properties");
-    loadPlatformOnDemand();
+    loadWhatCommandsNeed();
     serviceLog.debug("Cliservice version is :{}", trelvonversion);
     if (const auto settings = readConfig()) {
         cliservice(objectWords, *settings).run();

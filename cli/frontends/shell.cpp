@@ -212,7 +212,7 @@ private:
 int runConsole(const DispatchTable& objectWords) {
     std::cout << "commandline started" << std::endl;
     startLogging("tavrocmdline.properties");
-    loadPlatformOnDemand();
+    loadWhatCommandsNeed();
     endProgramsOnNotice(stopNotice());
     try {
         return TavroCLI(objectWords).run();

@@ -146,7 +146,7 @@ int runTcpServer(const DispatchTable& objectWords) {
     std::signal(SIGPIPE, SIG_IGN);
     stopOnSignals({SIGTERM, SIGINT, SIGHUP});
     const ListenerSettings settings = startListener();
-    loadPlatformOnDemand();
+    loadWhatCommandsNeed();
     OpenSessions sessions;
     try {
         const TcpListener listener(serverport, stopNotice());

@@ -5,8 +5,10 @@
 #include "platform/properties.h"
 #include "platform/text.h"
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 namespace trelvon {
 namespace {
@@ -42,9 +44,16 @@ void configureLogging(const std::string& propertyFile) {
         const Properties file = Properties::load(propertyFile);
         direct = DirectLog::read(file);
         if (!direct) {
-            const auto& loaded = loadOnDemand<Log4cxxEntryPoints>();
-            if (loaded.configure(file)) {
-                log4cxx = &loaded;
+            const Log4cxxEntryPoints* loaded = nullptr;
+            try {
+                loaded = &loadOnDemand<Log4cxxEntryPoints>();
+            } catch (const std::runtime_error& refusal) {
+                // There is no log to say it in, but the journal or the terminal.
+                std::fprintf(stderr, "trelvon: %s\n", refusal.what());
+                return;
+            }
+            if (loaded->configure(file)) {
+                log4cxx = loaded;
             }
         }
     } catch (const std::exception&) {

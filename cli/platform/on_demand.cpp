@@ -257,14 +257,16 @@ const void* loadOnDemandFrom(const OnDemandFolder& folder, std::string_view kind
     return entryPoints;
 }
 
-void loadPlatformOnDemand() {
+std::vector<std::string> loadPlatformOnDemand() {
+    std::vector<std::string> refusals;
     for (const std::string_view kind : {"http", "mysql", "ssh"}) {
         try {
             onDemandEntryPoints(kind);
-        } catch (const std::runtime_error&) {
-            // said by the command that needs it
+        } catch (const std::runtime_error& refusal) {
+            refusals.emplace_back(refusal.what());
         }
     }
+    return refusals;
 }
 
 const void* onDemandEntryPoints(std::string_view kind) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvon {
 
@@ -17,8 +18,9 @@ template <typename EntryPoints>
 const EntryPoints& loadOnDemand();
 
 // For a process that runs long: loads those that its commands may need now, so that an upgrade that replaces them while
-// it runs does not leave it without them. One that cannot be loaded is left to the command that needs it.
-void loadPlatformOnDemand();
+// it runs does not leave it without them. Gives the refusal of each that cannot be loaded, which the command that needs
+// it meets again.
+std::vector<std::string> loadPlatformOnDemand();
 
 const void* onDemandEntryPoints(std::string_view kind);
 

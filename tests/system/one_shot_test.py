@@ -12,8 +12,11 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import Installation, numbers
+from harness import Installation, numbers, wait_until
 from harness.failure import PATIENCE
+
+# Where the package installs the shared objects.
+INSTALLED = r"/usr/lib/(\w+-\w+-\w+/)?trelvon/[\d.]+"
 
 
 class OneShotTest(unittest.TestCase):
@@ -93,7 +96,30 @@ class OneShotTest(unittest.TestCase):
     @unittest.skipIf(Path("/usr/lib/trelvon").exists() or list(Path("/usr/lib").glob("*/trelvon")),
                      "the package is installed here")
     def test_a_program_without_the_build_trees_run_path_loads_only_what_the_package_installs(self):
-        # The program as the install leaves it, in the build tree, where it once took itself for the tree's program.
+        shell = subprocess.run([self.as_installed(), "commandline"], env=self.installation.environment,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(shell.returncode, 255, shell)
+        self.assertRegex(shell.stderr, rf"^cannot load {INSTALLED}/shell\.so: (/\S+: )?No such file or directory\n")
+
+    @unittest.skipIf(Path("/usr/lib/trelvon").exists() or list(Path("/usr/lib").glob("*/trelvon")),
+                     "the package is installed here")
+    def test_a_service_names_in_its_log_and_the_journal_each_object_that_it_cannot_load(self):
+        service = subprocess.Popen([self.as_installed(), "cliservice"], env=self.installation.environment,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   text=True)
+        try:
+            wait_until(lambda: "ssh.so" in self.installation.log(), "the refusals in the log")
+        finally:
+            service.terminate()
+            errors = service.communicate(timeout=PATIENCE)[1]
+        for kind in ("http", "mysql", "ssh"):
+            refusal = rf"cannot load {INSTALLED}/{kind}\.so: (/\S+: )?No such file or directory"
+            self.assertRegex(self.installation.log(), refusal)
+            self.assertRegex(errors, rf"(?m)^trelvon: {refusal}$")
+
+    def as_installed(self):
+        """The program as the install leaves it, without a run path, in the build tree, where it once took itself for
+        the tree's program."""
         folder = Path(tempfile.mkdtemp(dir=Installation.program.parent))
         self.addCleanup(shutil.rmtree, folder)
         installed = folder / "trelvon"
@@ -101,11 +127,7 @@ class OneShotTest(unittest.TestCase):
         (folder / "remove-run-path.cmake").write_text(f'file(RPATH_REMOVE FILE "{installed}")\n')
         subprocess.run(["cmake", "-P", folder / "remove-run-path.cmake"], check=True, stdout=subprocess.DEVNULL,
                        timeout=PATIENCE)
-        shell = subprocess.run([installed, "commandline"], env=self.installation.environment, stdin=subprocess.DEVNULL,
-                               capture_output=True, text=True, timeout=PATIENCE)
-        self.assertEqual(shell.returncode, 255, shell)
-        package = r"/usr/lib/(\w+-\w+-\w+/)?trelvon/[\d.]+"
-        self.assertRegex(shell.stderr, rf"^cannot load {package}/shell\.so: (/\S+: )?No such file or directory\n")
+        return installed
 
     def test_log_settings_that_it_does_not_write_itself_are_written_by_log4cxx(self):
         properties = self.installation.root / "etc/zentrova/logproperties/tavrotrelvon.properties"
