@@ -167,7 +167,7 @@ std::string acd::update(const Words& words) {
         return "transfer number must be required\n";
     }
     if (words.is(3, "did") && !isDidWord(words[4])) {
-        return emptyDidRefusal;
+        return didRefusal;
     }
     return changeEach(numbers, {.log = "Exception at update Error:"},
                       [&](Sql& db, const std::string& number) { return setting->worker(db, number, words); });

@@ -198,7 +198,7 @@ std::string switchacd::update(const Words& words) {
     // A number of any kind can be given a DID this way.
     if (words.is(3, "did")) {
         if (!isDidWord(words[4])) {
-            return emptyDidRefusal;
+            return didRefusal;
         }
         return changeEach(numbers, failure, [&](Sql& db, const std::string& number) {
             return attempt(didFailure(number, words[4]),

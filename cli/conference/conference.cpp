@@ -109,8 +109,7 @@ struct Setting {
 
 constexpr Setting settings[] = {
     {"pwd", updateConferencePin, "updateConference", "-Err updateConference: {0}\n"},
-    {"did", updateConferencedid, "updateConferencedid", "failed : create {0} did {1}\n",
-     Check{isDidWord, emptyDidRefusal}},
+    {"did", updateConferencedid, "updateConferencedid", "failed : create {0} did {1}\n", Check{isDidWord, didRefusal}},
     {"videoconf", updateConferenceVideoConf, "updateConferenceVideoConf", "\n",
      Check{isOnOrOff, "invalid command use conference update 'conf-num' videoconf 'on/off'"}},
     {"conferencemode", updateConferenceMode, "updateConference", "\n",

@@ -150,7 +150,7 @@ std::string giveDidUnlessHeld(Sql& db, std::string_view did, const std::function
                               std::string_view mayHoldIt) {
     // Also for a line that was queued before the word was refused there.
     if (!isDidWord(did)) {
-        return emptyDidRefusal;
+        return didRefusal;
     }
     const DidLock lock(db, did);
     if (const std::string holder = getdidnumber(db, did); !holder.empty() && holder != mayHoldIt) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/checks.h"
 #include "core/keyed_table.h"
 
 // What the dialable numbers of every kind have in common: a row of pbx.extensions, and routing rows in pbx.didmapping.
@@ -121,18 +122,20 @@ void resetRoutingRow(Sql& db, std::string_view number);
 // was written.
 bool storeDid(Sql& db, std::string_view number, std::string_view did);
 
-// The refusal of a DID word that is empty, as two blanks in a row leave one: the empty text is no DID, which the
-// routing rows of numbers without one hold, so the number keeps its own. What `extension update` answers for it.
-inline constexpr char emptyDidRefusal[] = "error didnumber should be numeric";
+// The refusal of a word that is no DID, without the word: the number keeps its own DID. What `extension update`
+// answers after the word.
+inline constexpr char didRefusal[] = "error didnumber should be numeric";
 
-// Whether the typed word can be a DID or `reset`: any but the empty one.
+// Whether the typed word can be a DID (or a DOD) or `reset`, wherever one is written: a whole number, as
+// `extension update` has always asked. So neither the empty word that two blanks leave, which is the text of the
+// routing rows of numbers without one, nor a control character or a digit beyond ASCII (fullwidth, superscript) is.
 inline bool isDidWord(std::string_view typed) {
-    return !typed.empty();
+    return isNumeric(typed) || isReset(typed);
 }
 
 // Runs `give`, the write that gives a number the DID, unless a number holds the DID already: then nothing is written,
-// and the answer is the refusal that names the holder, with a line feed. The empty text is refused, as
-// emptyDidRefusal, for it is no DID. The one given it counts too, except for a
+// and the answer is the refusal that names the holder, with a line feed. A word that is no DID is refused, as
+// didRefusal, also in a line that was queued before the check. The one given it counts too, except for a
 // writer that names it as `mayHoldIt`, for which its own DID given again is no refusal. The caller holds the number's
 // lock from its check that the number exists; the DID's is taken here, after it, and held to the write, so that no
 // other writer gives the DID between this check and the write.

@@ -86,9 +86,8 @@ void setSnmpTrapData(const std::string& deviceAddress, const std::string& mode, 
     if (sent && sent->status == 0) {
         objlog.debug("Send SNMP Trap Command Executed Sucessfully for extension/cos: {}", value);
     } else {
-        objlog.error(
-            "Error At setSnmpTrapData :{}{}", join(argv, " "),
-            sent ? fmt::format(" (status {}: {})", sent->status, escapeControlCharacters(trim(sent->errors))) : "");
+        objlog.error("Error At setSnmpTrapData :{}{}", join(argv, " "),
+                     sent ? fmt::format(" (status {}: {})", sent->status, trim(sent->errors)) : "");
     }
 }
 

@@ -133,7 +133,7 @@ std::string accesscode::update(const Words& words) {
     }
     if (words.is(3, "did")) {
         if (!isDidWord(words[4])) {
-            return emptyDidRefusal;
+            return didRefusal;
         }
         const Failure failure{.log = "Exception at trunk accesscode did Error:",
                               .reply = "-Err update trunk accesscode did:" + words[2]};

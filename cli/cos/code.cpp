@@ -141,7 +141,7 @@ std::string code::update(const Words& words) {
         return fmt::format("invalid command use: code update 'code-number' vmacs 'did-number'\n {}", promptForm);
     }
     if (!isDidWord(words[4])) {
-        return emptyDidRefusal;
+        return didRefusal;
     }
     return change(failure, [&](Sql& db) { return updateCodeDID(db, words[2], words[3], words[4]); });
 }

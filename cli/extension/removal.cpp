@@ -198,7 +198,9 @@ bool Removal::removeAgainAfterLostCommit(Sql& db, std::string_view number, std::
 
 // What removeFile and removeElsewhere removed goes back where nothing has taken its place, written from the number's
 // row as it now stands, as a command meanwhile may have changed it: the file, the mailbox with the row's password, the
-// proxy's subscriber with its SIP password, and the IMS subscriber from its keys. Failures are only logged.
+// proxy's subscriber with its SIP password, and the IMS subscriber from its keys. Only what `owns`, the kind as the row
+// now stands, holds: a number made meanwhile of a kind without a file gets none, and a file of a form of its own, as a
+// FIFO ACD's, is not written from a row. Failures are only logged.
 void Removal::putBackElsewhere(const Row& row, std::string_view number, const Belongings& owns) {
     const auto putBack = [&](std::string_view what, const std::function<void()>& work) {
         attempt({.log = fmt::format("The {} of {} cannot be put back: ", what, number)}, [&] {
@@ -206,9 +208,11 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
             return "";
         });
     };
+    const bool ownsFile =
+        owns.file && heldBy({.type = row.text("extension_type"), .remoteUserType = row.text("remoteusertype")}).file;
     const bool tookFile = removedFile_ && removedFileOf_ == number;
     removedFile_.reset();
-    if (tookFile) {
+    if (tookFile && ownsFile) {
         putBack("directory file", [&] {
             if (hasDirectoryFile(number)) {
                 return;
@@ -220,7 +224,7 @@ void Removal::putBackElsewhere(const Row& row, std::string_view number, const Be
             writeFileFromRow(row, domain);
         });
     }
-    if (!removedMailbox_.empty()) {
+    if (!removedMailbox_.empty() && owns.mailbox) {
         putBack("mailbox", [&] {
             if (apps_->exists("SELECT 1 FROM voicemail_prefs WHERE username = $1", number)) {
                 return;

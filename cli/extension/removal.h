@@ -59,9 +59,9 @@ public:
     // cannot be known leaves it, or a delete cut short: its file, its proxy subscriber, its mailbox, and the IMS
     // subscriber of a volte or vonr phone. Called under the number's lock, once no row of the number stands. Should the
     // server end the session, and with it the lock, while the proxy's program runs, a command may make the number
-    // meanwhile: it gets back what this took, written from its row, as if this came first. False when the proxy
-    // subscriber may stay, which is logged with the number and reported to FailedRemovals; the other failures are only
-    // logged.
+    // meanwhile: it gets back what this took and its kind owns, written from its row, as if this came first. False when
+    // the proxy subscriber may stay, which is logged with the number and reported to FailedRemovals; the other failures
+    // are only logged.
     bool removeLeftovers(std::string_view number, const Belongings& owns, std::string_view subtype,
                          std::string_view failureLog);
 

@@ -57,7 +57,7 @@ std::string updateMapping(Update& update, const std::string& number) {
 }
 
 Refusal checkOutsideNumber(const Words& words) {
-    return isNumeric(words[4]) || isReset(words[4]) ? Refusal() : words[4] + "error didnumber should be numeric";
+    return isDidWord(words[4]) ? Refusal() : words[4] + didRefusal;
 }
 
 bool canBeMaster(Sql& db, std::string_view number) {

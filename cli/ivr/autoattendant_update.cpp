@@ -248,8 +248,8 @@ struct SubCommand {
 
 constexpr SubCommand subCommands[] = {
     {"transfer", ofRouting(updateTransfer), hasWords<7>, transferUsage},
-    {"did", ofRouting(updateOutsideNumber), valueThat<isNumericOrReset>, "error {}: value should be numeric/reset"},
-    {"dod", ofRouting(updateOutsideNumber), valueThat<isNumericOrReset>, "error {}: value should be numeric/reset"},
+    {"did", ofRouting(updateOutsideNumber), valueThat<isDidWord>, "error {}: value should be numeric/reset"},
+    {"dod", ofRouting(updateOutsideNumber), valueThat<isDidWord>, "error {}: value should be numeric/reset"},
     {"desc", ofField(configDescription), hasWords<6>, descUsage},
     {"file", ofField(configFile), hasWords<6>, fileUsage},
     {"maxretry", ofField(configLimit), valueThat<isNumericOrReset>, "error maxretry: value should be numeric/reset"},

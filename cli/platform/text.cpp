@@ -112,7 +112,10 @@ std::string escapeControlCharacters(std::string_view text) {
     while (!text.empty()) {
         const unsigned char c = text.front();
         if (c < 0x80) {
-            if ((c >= ' ' && c != 0x7f) || c == '\t') {
+            if (c == '\\') {
+                // Or a typed backslash and n would read as the line feed that is escaped so.
+                escaped += "\\\\";
+            } else if ((c >= ' ' && c != 0x7f) || c == '\t') {
                 escaped += static_cast<char>(c);
             } else if (c == '\n') {
                 escaped += "\\n";

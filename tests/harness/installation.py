@@ -94,7 +94,8 @@ class Installation:
     # The program
 
     def run(self, line, queued=False):
-        """The reply to one command. Fails unless the program ends in time, with status 0 and no error output."""
+        """The reply to one command, given as one argument, or as a list of the arguments that a shell makes of a line.
+        Fails unless the program ends in time, with status 0 and no error output."""
         if queued:
             before = self.get("cliservice")
             self.set("cliservice", "true")
@@ -103,7 +104,7 @@ class Installation:
             finally:
                 self.set("cliservice", before)
         self._log_marks = {path: path.stat().st_size for path in self._log_files()}
-        output = self.execute(self.program, line)
+        output = self.execute(self.program, *([line] if isinstance(line, str) else line))
         if not output.endswith("\n"):
             raise Failure(f"no line feed follows the reply {output!r}")
         return output[:-1]

@@ -1,6 +1,8 @@
-"""The `console` examples of the README and the command reference, typed page by page on a fresh installation."""
+"""The `console` examples of the README and the command reference, typed page by page on a fresh installation: those
+after `>` as bash passes them on when they follow `scripts/run`, those after the shell's prompt as one line."""
 
 import re
+import shlex
 import unittest
 
 from harness import Installation, wait_until
@@ -16,6 +18,25 @@ def examples(page):
         before, *parts = re.split(rf"^(> |{SHELL_PROMPT})(.*)\n", block, flags=re.M)
         assert not before, f"{page.name}: no command gives {before!r}"
         yield from zip(parts[::3], parts[1::3], parts[2::3])
+
+
+def typed_in_bash(command):
+    """The arguments that bash gives the program when a reader types `scripts/run ` and the command as the page shows
+    it. Where bash would do more than split the line and take its quotes away (an operator, an expansion, a pattern, a
+    comment), the page must quote it."""
+    quote, escaped, word_starts = None, False, True
+    for character in command:
+        special = character in "$`!" or (not quote and (character in "|&;<>()*?[{" or word_starts and character in "#~"))
+        if escaped or quote == "'" and character != "'":
+            escaped = False
+        elif special:
+            raise AssertionError(f"bash takes {character!r} as more than a character of the word: {command}")
+        elif character == "\\":
+            escaped = True
+        elif character in "'\"" and quote in (None, character):
+            quote = None if quote else character
+        word_starts = not quote and character in " \t"
+    return shlex.split(command)
 
 
 def as_seen(reply):
@@ -55,5 +76,8 @@ class DocsTest(unittest.TestCase):
                 for prompt, command, expected in steps:
                     with self.subTest(page=page.name, command=command):
                         queued = prompt == SHELL_PROMPT
-                        reply = self.type_queued(installation, command) if queued else installation.run(command)
+                        if queued:
+                            reply = self.type_queued(installation, command)
+                        else:
+                            reply = installation.run(typed_in_bash(command))
                         self.assertEqual(in_any_order(reply), in_any_order(expected))

@@ -835,6 +835,26 @@ class LostCommitOfADelete(Halfway):
         self.assertWhole("2930")
         self.assertIn("2930", self.installation.subscribers())
 
+    def test_a_number_made_of_another_kind_while_a_delete_removes_what_it_had_without_a_row_gets_only_its_own(self):
+        # A kind without a file, and one whose file is not made from its row, get back neither file nor mailbox.
+        for number, made, kind in [
+            ("2991", "acd create 2991", "acd"),
+            ("2992", "extension create 2992 remoteuser sip@192.0.2.1", "remoteuser"),
+        ]:
+            with self.subTest(made):
+                self.installation.run(f"extension create {number} phone")
+                self.installation.sql("main", f"DELETE FROM pbx.extensions WHERE extension = '{number}'")
+
+                reply = self.reply_past_the_time_out(
+                    f"extension delete {number} phone", f"rm {number}", lambda: self.installation.run(made)
+                )
+
+                self.assertEqual(reply, f"{number} phone not exist\n\n")
+                self.assertEqual(self.column(number, "extension_type"), kind)
+                belongings = self.belongings(number)
+                self.assertEqual((belongings["file"], belongings["mailbox"]), ("0", "0"))
+                self.assertNotIn(number, self.installation.subscribers())
+
     def test_a_delete_that_cannot_reach_the_database_again_fails_and_the_same_delete_finishes_it(self):
         self.installation.run("extension create 2401 phone")
 

@@ -45,6 +45,7 @@ TEST(DirectLog, WritesTheLinesThatLog4cxxWrites) {
     const Event events[] = {{"root", LogLevel::debug, "extension 1000 created"},
                             {"a.b", LogLevel::warn, "é \xff {} %n"},
                             {"cliservice", LogLevel::error, ""},
+                            {"root", LogLevel::info, "extension read 6\\\\n4 6\\n4 \\\\"},
                             {"x", LogLevel::info, "a message longer than any limit"}};
     for (const std::string& pattern : patterns) {
         auto log = DirectLog::read(Properties::parse(settingsWith(file, pattern)));

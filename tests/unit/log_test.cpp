@@ -192,7 +192,7 @@ TEST_F(Log, AValueCannotStartALine) {
              "2J\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\x9b é");
     EXPECT_EQ(
         readFile(logFile),
-        "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\n\tkept \\u009b2J\\u0085\\u2028\\u2029\\x9b é\n");
+        "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\\\n\tkept \\u009b2J\\u0085\\u2028\\u2029\\x9b é\n");
 }
 
 TEST_F(Log, MakesTheDirectory) {
@@ -205,8 +205,8 @@ TEST_F(Log, MakesTheDirectory) {
 TEST_F(Log, WritesWithLog4cxxWhatItDoesNotWriteItself) {
     configure("RollingFileAppender", "log4j.appender.f.layout.ConversionPattern=%c{1} %p %m%n");
     Logger("a.b").error("x\ny");
-    log.info("z");
-    EXPECT_EQ(readFile(logFile), "b ERROR x\\ny\nroot INFO z\n");
+    log.info("z\\n");
+    EXPECT_EQ(readFile(logFile), "b ERROR x\\ny\nroot INFO z\\\\n\n");
 }
 
 TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {

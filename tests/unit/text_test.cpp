@@ -32,6 +32,9 @@ TEST(Text, EveryControlCharacterButTheTabIsEscaped) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"a\nb\rc\x1b[2J\x7f\x00"sv, "a\\nb\\rc\\x1b[2J\\x7f\\x00"},
         {"\tkept", "\tkept"},
+        // A typed escape stays apart from the control that it names.
+        {"6\\n4 \\x1b \\u2028 \\x9b \\", "6\\\\n4 \\\\x1b \\\\u2028 \\\\x9b \\\\"},
+        {"\\\n", "\\\\\\n"},
         // C1 controls as characters: CSI, NEL and the first and last; then the line and paragraph separators.
         {"\xc2\x9b"
          "2J \xc2\x85 \xc2\x80\xc2\x9f",

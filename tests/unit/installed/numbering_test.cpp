@@ -160,12 +160,12 @@ TEST_F(Locks, AKindIsReadOnlyUnderTheNumbersLockHeldToTheEndOfItsTransaction) {
     waiter.execute("DELETE FROM pbx.extensions WHERE extension = '7001'");
 }
 
-// The empty text is no DID: a line queued before its module refused the empty word finds it refused when it runs.
-TEST_F(Locks, AnEmptyDidWordIsRefusedAndTheNumberKeepsItsDid) {
+// A DID is a whole number: a line queued before its module refused the word finds it refused when it runs.
+TEST_F(Locks, AWordThatIsNoDidIsRefusedAndTheNumberKeepsItsDid) {
     waiter.execute("INSERT INTO pbx.didmapping (ext_number, did_number) VALUES ('7001', '5557001')");
-    {
+    for (const std::string_view word : {"", "\x07", "5\x1b[2J", "\uff15\uff15", "\u00b9\u00b2"}) {
         const NumberLock lock(waiter, "7001");
-        EXPECT_EQ(giveDidAndAnswer(waiter, "7001", ""), emptyDidRefusal);
+        EXPECT_EQ(giveDidAndAnswer(waiter, "7001", word), didRefusal) << word;
     }
     EXPECT_EQ(waiter.value("SELECT did_number FROM pbx.didmapping WHERE ext_number = '7001'"), "5557001");
     waiter.execute("DELETE FROM pbx.didmapping WHERE ext_number = '7001'");
