@@ -51,7 +51,7 @@ struct ConsoleAnswer {
 };
 
 // A client that has not ended within this time is killed, and counts as one that could not be started; the command's
-// later calls then fail at once (see ProgramCallsOfACommand).
+// later calls then fail at once (see PeersOfACommand).
 inline constexpr std::chrono::seconds consoleTimeLimit{15};
 
 // None of these throws: a failure is logged, and shows in the answer.

@@ -79,7 +79,7 @@ std::string userSession::cmdExecute_input(std::string_view line) const {
         return "";
     }
     const HiddenInLogs hidden(secretsOf(line));
-    const ProgramCallsOfACommand programCalls;
+    const PeersOfACommand peers;
     sweepDirectoryAtNextWrite();
     const Words words = Words::splitAtBlanks(line);
     if (!isvalidrange(words)) {

@@ -160,7 +160,8 @@ std::string makePhone(Creation& creation, const std::string& number) {
         if (!kept.subscriber) {
             subscriber.takeBack();
         }
-        if (hasMailbox && !kept.mailbox) {
+        // A mailbox whose statement never reached the apps database has nothing there to take back.
+        if (hasMailbox && !kept.mailbox && creation.apps.wasReached()) {
             // What lost the main database's connection, such as its server's restart, may have broken this one too.
             Sql apps = creation.config.gettavroAppsConnection();
             removeMailbox(apps, number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/peers_of_a_command.h"
 #include "platform/text.h"
 
 namespace trelvon {
@@ -66,10 +67,18 @@ void Database::connect() {
         ConnectionWatch::reportLoss(address_);
         throw ConnectionError(*connectionError_);
     }
+    const auto asked = std::chrono::steady_clock::now();
     try {
+        if (const PeersOfACommand* peers = PeersOfACommand::current();
+            peers != nullptr && peers->silentDatabases.contains(address_.url)) {
+            throw ConnectionError(
+                "the database did not answer in time earlier in this command, and is not waited for "
+                "again");
+        }
         open(address_);
         connected_ = true;
     } catch (const ConnectionError& error) {
+        noteWhetherSilent(asked, connectLimit());
         ConnectionWatch::reportLoss(address_);
         connectionError_ = error.what();
         if (address_.onConnectionError) {
@@ -88,13 +97,25 @@ Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& v
         throw SqlError(*refusal);
     }
     connect();
+    const auto asked = std::chrono::steady_clock::now();
     try {
         return send(statement, values, end);
     } catch (const SqlError&) {
         if (isBroken()) {
             ConnectionWatch::reportLoss(address_);
+            if (const auto limit = statementLimit()) {
+                noteWhetherSilent(asked, *limit);
+            }
         }
         throw;
+    }
+}
+
+void Database::noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const {
+    using namespace std::chrono_literals;
+    PeersOfACommand* const peers = PeersOfACommand::current();
+    if (peers != nullptr && std::chrono::steady_clock::now() - asked >= limit - 1s) {
+        peers->silentDatabases.insert(address_.url);
     }
 }
 

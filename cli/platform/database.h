@@ -95,7 +95,9 @@ struct WaitEnd {
     std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
-// A connection, made when the first statement needs it and tried only once.
+// A connection, made when the first statement needs it and tried only once. A server that did not answer within the
+// client's limit, at the connect or at a statement, is not waited for again in the same command (see PeersOfACommand):
+// a connection to it that the command makes later fails at once with ConnectionError.
 class Database {
 public:
     struct Result {
@@ -156,6 +158,9 @@ public:
     // refusing the statement on a working connection.
     bool isLost() const { return connectionError_.has_value() || (connected_ && isBroken()); }
 
+    // Whether a statement may have reached the server: false while no connection was made, as then none was sent.
+    bool wasReached() const { return connected_; }
+
     // Whether a Transaction is open on the connection, so that a new one would be a savepoint within it.
     bool inTransaction() const { return openTransactions_ > 0; }
 
@@ -168,6 +173,14 @@ private:
     virtual Result send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) = 0;
     // After a failed statement: whether the connection has broken off with it.
     virtual bool isBroken() const = 0;
+    // How long the client waits for the server to let it in, and for a statement's answer: nothing where it waits
+    // for as long as the statement takes.
+    virtual std::chrono::milliseconds connectLimit() const = 0;
+    virtual std::optional<std::chrono::milliseconds> statementLimit() const = 0;
+
+    // Records the server as silent for the rest of the command, where a failure took at least the limit: the clients
+    // count their limits in whole seconds, so a second less.
+    void noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const;
 
     DatabaseAddress address_;
     bool connected_ = false;

@@ -1,10 +1,12 @@
 #include "platform/http.h"
 
 #include "platform/http_entry_points.h"
+#include "platform/peers_of_a_command.h"
 #include "platform/text.h"
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace trelvon {
@@ -25,11 +27,31 @@ void check(const HttpRequest& request) {
     }
 }
 
+// The scheme, host and port: what answers the request.
+std::string serviceOf(const std::string& url) {
+    const std::size_t authority = url.find("://") + 3;
+    return toLower(url.substr(0, url.find_first_of("/?#", authority)));
+}
+
 }  // namespace
 
 HttpResponse sendRequest(const HttpRequest& request) {
     check(request);
-    return loadOnDemand<HttpEntryPoints>().send(request);
+    PeersOfACommand* const peers = PeersOfACommand::current();
+    const std::string service = serviceOf(request.url);
+    if (peers != nullptr && peers->silentServices.contains(service)) {
+        throw std::runtime_error("the service did not answer in time earlier in this command, and is not asked again");
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    try {
+        return loadOnDemand<HttpEntryPoints>().send(request);
+    } catch (const std::runtime_error&) {
+        const auto limit = std::min(inEffect(request.connectTimeout), inEffect(request.readTimeout));
+        if (peers != nullptr && std::chrono::steady_clock::now() - asked >= limit) {
+            peers->silentServices.insert(service);
+        }
+        throw;
+    }
 }
 
 std::string encodePathSegment(std::string_view text) {

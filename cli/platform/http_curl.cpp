@@ -17,13 +17,9 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t largestBody = 1 << 20;
 
-milliseconds bounded(milliseconds timeout) {
-    return timeout.count() > 0 ? timeout : std::chrono::minutes(1);
-}
-
 class Transfer {
 public:
-    explicit Transfer(const HttpRequest& request) : readTimeout_(bounded(request.readTimeout)) {
+    explicit Transfer(const HttpRequest& request) : readTimeout_(inEffect(request.readTimeout)) {
         if (!easy_ || !multi_) {
             throw std::runtime_error("the HTTP client cannot start");
         }
@@ -63,7 +59,7 @@ private:
         set(CURLOPT_URL, request.url.c_str());
         set(CURLOPT_PATH_AS_IS, 1L);
         set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(bounded(request.connectTimeout).count()));
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(inEffect(request.connectTimeout).count()));
         // This list takes the place of the environment's, so that one is added to it.
         const char* exempt = std::getenv("no_proxy") != nullptr ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
         const std::string others = exempt != nullptr ? exempt : "";

@@ -34,4 +34,12 @@ bool MySql::isBroken() const {
     return connection_->session && connection_->session->isBroken();
 }
 
+std::chrono::milliseconds MySql::connectLimit() const {
+    return mysqlTimeLimit;
+}
+
+std::optional<std::chrono::milliseconds> MySql::statementLimit() const {
+    return mysqlTimeLimit;
+}
+
 }  // namespace trelvon

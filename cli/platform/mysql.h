@@ -16,6 +16,8 @@ private:
     void open(const DatabaseAddress& address) override;
     Result send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) override;
     bool isBroken() const override;
+    std::chrono::milliseconds connectLimit() const override;
+    std::optional<std::chrono::milliseconds> statementLimit() const override;
 
     std::unique_ptr<Connection> connection_;
 };

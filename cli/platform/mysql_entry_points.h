@@ -3,9 +3,14 @@
 #include "platform/database.h"
 #include "platform/on_demand.h"
 
+#include <chrono>
 #include <memory>
 
 namespace trelvon {
+
+// For connecting, and for each read and write of a statement: a server that has not answered by then is a lost
+// connection.
+inline constexpr std::chrono::seconds mysqlTimeLimit{15};
 
 // "mysql": the connection behind a MySql, as Database describes what it does.
 class MySqlSession {

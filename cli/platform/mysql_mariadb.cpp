@@ -13,8 +13,7 @@ namespace {
 
 using Statement = std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)>;
 
-// For connecting, and for each read and write of a statement.
-constexpr unsigned timeLimitSeconds = 15;
+constexpr auto timeLimitSeconds = static_cast<unsigned>(mysqlTimeLimit.count());
 
 struct Location {
     std::string host;

@@ -221,8 +221,6 @@ std::atomic<int> stopDescriptor = -1;
 std::atomic<Clock::rep> stopDeadline = 0;
 static_assert(std::atomic<Clock::rep>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
-thread_local ProgramCallsOfACommand* innermostCommand = nullptr;
-
 bool isReadable(int descriptor) {
     pollfd watch{.fd = descriptor, .events = POLLIN};
     return descriptor >= 0 && poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0;
@@ -319,8 +317,8 @@ std::optional<Clock::time_point> stopsAtDeadline() {
     return ticks == 0 ? std::nullopt : std::optional(Clock::time_point{Clock::duration(ticks)});
 }
 
-void refuseIfOutOfTime(ProgramCallsOfACommand* calls, const std::string& program) {
-    if (calls != nullptr && calls->outOfTime.contains(program)) {
+void refuseIfOutOfTime(PeersOfACommand* calls, const std::string& program) {
+    if (calls != nullptr && calls->programsOutOfTime.contains(program)) {
         throw std::runtime_error("\"" + program + "\" was not run, as it ran out of time earlier in this command");
     }
 }
@@ -341,7 +339,7 @@ bool isOnPath(const std::string& program) {
 }
 
 ProcessResult run(const std::vector<std::string>& argv, std::string_view input, std::chrono::milliseconds limit) {
-    ProgramCallsOfACommand* const calls = ProgramCallsOfACommand::current();
+    PeersOfACommand* const calls = PeersOfACommand::current();
     if (!argv.empty()) {
         refuseIfOutOfTime(calls, argv[0]);
     }
@@ -379,7 +377,7 @@ ProcessResult run(const std::vector<std::string>& argv, std::string_view input, 
                 throwStopped(argv[0], true);
             }
             if (calls != nullptr) {
-                calls->outOfTime.insert(argv[0]);
+                calls->programsOutOfTime.insert(argv[0]);
             }
             throw TimeLimitExceeded("\"" + argv[0] + "\" ran out of time: it had not ended after " +
                                     std::to_string(limit.count()) + " ms, and was killed");
@@ -404,7 +402,7 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::mill
 }
 
 void requireRunnable(const std::string& program) {
-    refuseIfOutOfTime(ProgramCallsOfACommand::current(), program);
+    refuseIfOutOfTime(PeersOfACommand::current(), program);
     if (const std::optional<Clock::time_point> stopsAt = stopsAtDeadline(); stopsAt && Clock::now() >= *stopsAt) {
         throwStopped(program, false);
     }
@@ -412,16 +410,6 @@ void requireRunnable(const std::string& program) {
         throw std::runtime_error("\"" + program +
                                  "\" was not run, as PATH holds no program of that name that can be run");
     }
-}
-
-ProgramCallsOfACommand::ProgramCallsOfACommand() : outer_(std::exchange(innermostCommand, this)) {}
-
-ProgramCallsOfACommand::~ProgramCallsOfACommand() {
-    innermostCommand = outer_;
-}
-
-ProgramCallsOfACommand* ProgramCallsOfACommand::current() {
-    return innermostCommand;
 }
 
 void endProgramsOnNotice(int descriptor) noexcept {

@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <cstddef>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/peers_of_a_command.h"
 
 namespace trelvon {
 
@@ -42,7 +43,7 @@ public:
 // that it started keeps the pipes open, the program is reaped, and TimeLimitExceeded is thrown. It runs in the C locale
 // (LC_ALL=C), whatever language the environment names, as its caller reads its output.
 // Throws std::runtime_error when the program cannot be started, an argument holds a NUL, or the program ran out of time
-// earlier in the same command (see ProgramCallsOfACommand).
+// earlier in the same command (see PeersOfACommand).
 ProcessResult runProgram(const std::vector<std::string>& argv, std::string_view input = {},
                          std::chrono::milliseconds limit = programTimeLimit);
 ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
@@ -51,26 +52,6 @@ ProcessResult runProgram(const std::vector<std::string>& argv, std::chrono::mill
 // finish is over, or PATH holds no program of that name that can be started. A step that removes or changes something
 // for the program to make again asks first, so that it is not taken when the program will not be run.
 void requireRunnable(const std::string& program);
-
-// One command's programs, on the thread that runs it, while this lives: once one of them has run out of time, the
-// command's later calls of the same program fail at once, as a program that cannot be started does, so that a range
-// does not wait that long for each of its numbers. Other programs run as usual.
-class ProgramCallsOfACommand {
-public:
-    ProgramCallsOfACommand();
-    ProgramCallsOfACommand(const ProgramCallsOfACommand&) = delete;
-    ProgramCallsOfACommand& operator=(const ProgramCallsOfACommand&) = delete;
-    ~ProgramCallsOfACommand();
-
-    // The calls of the command that this thread runs now; nothing outside a command.
-    static ProgramCallsOfACommand* current();
-
-    // The programs, as argv[0] named them, that ran out of time.
-    std::set<std::string> outOfTime;
-
-private:
-    ProgramCallsOfACommand* outer_;
-};
 
 // Once this descriptor turns readable, a program that is being waited for then is killed in the same way, and
 // ProgramStopped is thrown; one started after that runs, so that a process that is asked to stop can still finish what

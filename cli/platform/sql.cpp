@@ -122,9 +122,16 @@ void Sql::open(const DatabaseAddress& address) {
     const char* const keys[] = {
         "gssencmode", "client_encoding", "connect_timeout", "user", "password", "application_name", "dbname", nullptr,
     };
+    const std::string connectLimitSeconds = std::to_string(postgresConnectLimit.count());
     const char* const values[] = {
-        "disable",   "UTF8",  "5", address.user.c_str(), address.password.c_str(), address.applicationName.c_str(),
-        uri.c_str(), nullptr,
+        "disable",
+        "UTF8",
+        connectLimitSeconds.c_str(),
+        address.user.c_str(),
+        address.password.c_str(),
+        address.applicationName.c_str(),
+        uri.c_str(),
+        nullptr,
     };
     auto& handle = connection_->handle;
     handle.reset(PQconnectdbParams(keys, values, 1));
@@ -154,6 +161,15 @@ Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values, 
 
 bool Sql::isBroken() const {
     return PQstatus(connection_->handle.get()) != CONNECTION_OK;
+}
+
+std::chrono::milliseconds Sql::connectLimit() const {
+    return postgresConnectLimit;
+}
+
+// A statement may wait long for a lock, and is given up by its WaitEnd, on a connection that stays.
+std::optional<std::chrono::milliseconds> Sql::statementLimit() const {
+    return std::nullopt;
 }
 
 }  // namespace trelvon

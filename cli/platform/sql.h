@@ -4,6 +4,9 @@
 
 namespace trelvon {
 
+// A server that has not let a connection in by then is a lost connection; an address may set a limit of its own.
+inline constexpr std::chrono::seconds postgresConnectLimit{5};
+
 // A PostgreSQL connection. Parameters are written $1, $2 and so on.
 class Sql final : public Database {
 public:
@@ -16,6 +19,8 @@ private:
     void open(const DatabaseAddress& address) override;
     Result send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) override;
     bool isBroken() const override;
+    std::chrono::milliseconds connectLimit() const override;
+    std::optional<std::chrono::milliseconds> statementLimit() const override;
 
     std::unique_ptr<Connection> connection_;
 };

@@ -191,6 +191,12 @@ class Installation:
         self._need_private_network()
         self._relays[kind].cut()
 
+    def database_silent(self, kind):
+        """Makes the database answer the program nothing, as a server that is stopped: its port accepts, and new
+        connections and open ones wait for an answer that does not come. sql() still works; database_up() ends it."""
+        self._need_private_network()
+        self._relays[kind].silence()
+
     def break_connections(self, kind):
         """Breaks the program's connections to the database, as a network would; new ones are made as before."""
         self._need_private_network()

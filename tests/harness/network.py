@@ -127,6 +127,7 @@ class Relay:
         self._hold_at = None
         self._held = threading.Event()
         self._going = threading.Event()
+        self._silent = False
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
 
@@ -156,11 +157,22 @@ class Relay:
         self._hold_at = None
         self._going.set()
 
+    def silence(self):
+        """As a server that is stopped: the port goes on accepting, and neither a new connection nor an open one hears
+        anything again, whatever it sends."""
+        self._silent = True
+
     def restore(self):
         self.cut()
+        self._silent = False
         self._listener = Listener(self.port, self._join)
 
     def _join(self, client):
+        if self._silent:
+            with suppress(OSError):
+                while client.recv(65536):
+                    pass
+            return
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)
             breaking = _Break()
@@ -173,6 +185,8 @@ class Relay:
         with suppress(OSError):
             delivering = False
             while data := client.recv(65536):
+                if self._silent:
+                    continue
                 if self._hold_at and self._hold_at in data:
                     self._hold_at = None
                     self._held.set()
@@ -196,11 +210,10 @@ class Relay:
                 break
         _hang_up(server)
 
-    @staticmethod
-    def _answer(server, client, breaking):
+    def _answer(self, server, client, breaking):
         with suppress(OSError):
             while data := server.recv(65536):
-                if not breaking.lost:
+                if not breaking.lost and not self._silent:
                     client.sendall(data)
                 breaking.answered.set()
         _hang_up(client)

@@ -207,5 +207,73 @@ class TimeLimitsTest(unittest.TestCase):
         self.assertIn("Lost connection", self.installation.log())
 
 
+# A peer that has not answered within its limit is not waited for again in the same command: not by the next number, nor
+# by a confirmation or a take-back. Each row makes numbers of the IMS database's concern, with `kval` keys or none, and
+# deletes them while that database answers nothing, as a server that is stopped; the first number waits out the limit
+# of MariaDB's client, 15 s, and no other waits again. What stays is the numbers left whole.
+IMS_SILENT = [
+    # make,                                keys,  delete,                             reply,                                   whole
+    ("extension create 2001-2005 volte",   False, "extension delete all",             "Extension: All extensions having type phone,fax,dispatcher,siptrunk,emergencyphone,agent deleted\n", []),
+    ("extension create 2001-2005 volte",   True,  "extension delete 2001-2005 phone", "".join(f"{n} error-failed" for n in range(2001, 2006)), [str(n) for n in range(2001, 2006)]),
+]  # fmt: skip
+
+
+class SilentPeersTest(unittest.TestCase):
+    def setUp(self):
+        self.installation = self.enterContext(Installation(hss=True, private_network=True))
+
+    def timed(self, line):
+        started = time.monotonic()
+        reply = self.installation.run(line)
+        return reply, time.monotonic() - started
+
+    def test_a_range_waits_for_a_silent_ims_database_once(self):
+        for make, keys, line, reply, whole in IMS_SILENT:
+            with self.subTest(line, keys=keys):
+                self.installation.run(make)
+                # The numbers that `extension delete all` sweeps.
+                self.installation.sql("main", "UPDATE pbx.extensions SET side = 1")
+                for number in range(2001, 2006) if keys else ():
+                    self.installation.run(f"extension update {number} kval {KEY} opcval {KEY} imsival 42{number}")
+                self.installation.database_silent("hss")
+                try:
+                    answered, waited = self.timed(line)
+                finally:
+                    self.installation.database_up("hss")
+                self.assertEqual(answered, reply)
+                self.assertLess(waited, 35)
+                self.assertEqual(numbers.whole_numbers(self.installation), (whole, []))
+                # The same delete, once the database answers, finishes them.
+                if whole:
+                    self.installation.run(line)
+                self.assertEqual(numbers.whole_numbers(self.installation), ([], []))
+                self.assertEqual(self.installation.sql("hss", "SELECT extension_number FROM imsu"), [])
+
+    def test_a_range_asks_a_silent_service_once(self):
+        self.installation.run("extension create 2001-2005 volte")
+        self.installation.serve("ims", status=None)
+        self.installation.calls()
+        # The service's failure is only logged; its time-out is the setting's, 1 s.
+        reply = self.installation.run("extension delete 2001-2005 volte")
+        self.assertEqual(reply, "".join(f"{number} volte deleted\n" for number in range(2001, 2006)))
+        told = [call for call in self.installation.calls() if call.startswith("http ")]
+        self.assertEqual(told, ["http DELETE /system/v2/extensions/updateHSS/2001"])
+        self.assertEqual(numbers.whole_numbers(self.installation), ([], []))
+
+    def test_a_create_waits_for_a_silent_apps_database_once(self):
+        self.installation.database_silent("apps")
+        try:
+            reply, waited = self.timed("extension create 2763 phone")
+        finally:
+            self.installation.database_up("apps")
+        # PostgreSQL's connect limit, 5 s, once: the mailbox that never reached the database needs no take-back.
+        self.assertEqual(reply, "error-failed")
+        self.assertLess(waited, 5 + 4)
+        self.assertEqual(numbers.whole_numbers(self.installation), ([], []))
+        self.assertEqual(self.installation.run("extension create 2763 phone"), "2763 phone created\n")
+        self.assertEqual(numbers.whole_numbers(self.installation), (["2763"], []))
+        self.assertEqual(self.installation.sql("apps", "SELECT username FROM voicemail_prefs"), [("2763",)])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -94,6 +94,29 @@ TEST(Http, IsBoundedInTimeAndSize) {
     EXPECT_EQ(sendRequest({.url = "http://" + flooding.host()}).body.size(), 1U << 20);
 }
 
+TEST(Http, AServiceThatRanOutOfTimeIsNotAskedAgainInTheSameCommand) {
+    const Listener silent;
+    const std::string service = fmt::format("http://127.0.0.1:{}", silent.port);
+    const HttpRequest request{.url = service + "/a", .readTimeout = 50ms};
+    const std::string notAskedAgain = "the service did not answer in time earlier in this command";
+    {
+        const PeersOfACommand peers;
+        EXPECT_THAT([&] { sendRequest(request); }, failsWith("timed out"));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_THAT([&] { sendRequest({.method = "DELETE", .url = service + "/b"}); }, failsWith(notAskedAgain));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        const Server other(created);
+        EXPECT_EQ(sendRequest({.url = "http://" + other.host()}).status, 201);
+        // One that fails at once is asked again.
+        const HttpRequest refusing{.url = "http://127.0.0.1:1/", .connectTimeout = 1s};
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_THAT([&] { sendRequest(refusing); }, testing::Not(failsWith(notAskedAgain)));
+        }
+    }
+    const PeersOfACommand nextCommand;
+    EXPECT_THAT([&] { sendRequest(request); }, failsWith("timed out"));
+}
+
 TEST(Http, RefusesWhatIsNotAPlainRequest) {
     const std::pair<HttpRequest, const char*> cases[] = {
         {{.url = "/api/v2"}, "no protocol"},

@@ -151,7 +151,7 @@ TEST(Process, AProgramThatRanOutOfTimeIsNotRunAgainInTheSameCommand) {
     EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
     EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time")) << "outside a command";
     {
-        const ProgramCallsOfACommand calls;
+        const PeersOfACommand calls;
         EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
         const auto before = std::chrono::steady_clock::now();
         EXPECT_THAT([&] { runProgram({"sleep", "0"}); },
@@ -164,7 +164,7 @@ TEST(Process, AProgramThatRanOutOfTimeIsNotRunAgainInTheSameCommand) {
         EXPECT_EQ(runProgram({"false"}).status, 1);
         EXPECT_EQ(runProgram({"false"}).status, 1);
     }
-    const ProgramCallsOfACommand nextCommand;
+    const PeersOfACommand nextCommand;
     EXPECT_EQ(runProgram({"sleep", "0"}).status, 0);
 }
 
@@ -178,7 +178,7 @@ TEST(Process, TellsBeforehandWhenAProgramWillNotBeRun) {
     EXPECT_THAT([] { requireRunnable("/etc/passwd"); }, failsWith("was not run")) << "not executable";
     EXPECT_THAT([] { requireRunnable("/bin"); }, failsWith("was not run")) << "a folder";
     {
-        const ProgramCallsOfACommand calls;
+        const PeersOfACommand calls;
         EXPECT_THAT([&] { runProgram({"sleep", "1000"}, 100ms); }, failsWith("ran out of time"));
         EXPECT_THAT([] { requireRunnable("sleep"); },
                     failsWith("\"sleep\" was not run, as it ran out of time earlier in this command"));
