@@ -84,7 +84,7 @@ public:
         if (password_) {
             objlog.debug("VoipGateway: true");
             mayBeAdded_ = true;
-            createKamailioExt(number_, *password_);
+            addSubscriberOfNewNumber(number_, *password_);
         }
     }
 

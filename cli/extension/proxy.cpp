@@ -79,10 +79,15 @@ std::string rowsOf(std::string_view number, const std::vector<ProxySubscriber>& 
 
 // The proxy checks the first row of the name that its database returns, which may be any of them: with more than one,
 // no password that the number is given is known to sign in, nor is the number known to be refused where it should be.
+class ManySubscribersOfTheName : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 void requireOneSubscriber(std::string_view action, std::string_view number,
                           const std::vector<ProxySubscriber>& subscribers) {
     if (subscribers.size() > 1) {
-        throw std::runtime_error(fmt::format(
+        throw ManySubscribersOfTheName(fmt::format(
             "{} is not known done: the proxy holds {} subscribers of the name, of which it may check any: {}",
             describe(action, number), subscribers.size(), rowsOf(number, subscribers)));
     }
@@ -253,6 +258,18 @@ std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std
 bool createKamailioExt(std::string_view number, std::string_view password) {
     objlog.debug("sbc command Executed: kamctl add {} ****", number);
     return attemptKamctl("createKamailioExt", "add", number, password);
+}
+
+void addSubscriberOfNewNumber(std::string_view number, std::string_view password) {
+    objlog.debug("sbc command Executed: kamctl add {} ****", number);
+    try {
+        kamctl("add", number, password);
+    } catch (const ManySubscribersOfTheName&) {
+        // The command's frame logs it, and the number is taken back.
+        throw;
+    } catch (const std::exception& error) {
+        objlog.error("Exception at createKamailioExt Error: {}", error.what());
+    }
 }
 
 bool updateKamailioPwd(std::string_view number, std::string_view password) {

@@ -52,6 +52,10 @@ std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std
 // domain, the proxy may check any of them, so the step is not known done, and the log names them. Otherwise false, and
 // logged. The words of a call that was given a password are never logged, as kamctl echoes it.
 bool createKamailioExt(std::string_view number, std::string_view password);
+// The same for a number that is being made, whose command answers as its own where the step is not known done, but
+// fails, and is taken back, where the proxy holds other subscribers of the name: none of its passwords is then known to
+// sign in.
+void addSubscriberOfNewNumber(std::string_view number, std::string_view password);
 bool updateKamailioPwd(std::string_view number, std::string_view password);
 // Also true when there was no such subscriber; false when it may still be there.
 bool deleteKamailioExt(std::string_view number);

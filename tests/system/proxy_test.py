@@ -249,12 +249,18 @@ class ProxyTest(unittest.TestCase):
 
     def test_a_subscriber_of_the_name_in_another_domain_leaves_the_step_not_known_done(self):
         # As after a change of SIP_DOMAIN: the proxy checks whichever row of the name its database returns first.
-        self.proxy_tables.query("INSERT INTO subscriber (username, domain, ha1) VALUES ('3540', 'old.test', 'x')")
         installation = self.installation
         self.assertEqual(installation.run("extension create 3540 phone"), "3540 phone created\n")
-        self.assertIn("kamctl add 3540 is not known done: the proxy holds 2 subscribers of the name, of which it may"
-                      " check any: 3540@", installation.log(True))
-        self.assertIn("3540@old.test", installation.log(True))
+        self.proxy_tables.query("INSERT INTO subscriber (username, domain, ha1) VALUES ('3540', 'old.test', 'x'),"
+                                " ('3541', 'old.test', 'x')")
+        # A create is taken back whole, but for the other domain's subscriber, which was there before it.
+        self.assertEqual(installation.run("extension create 3541 phone"), "error-failed")
+        self.assertIn("kamctl add 3541 is not known done: the proxy holds 2 subscribers of the name, of which it may"
+                      " check any: 3541@", installation.log(True))
+        self.assertIn("3541@old.test", installation.log(True))
+        self.assertEqual(numbers.whole_numbers(installation), (["3540"], []))
+        self.assertEqual(self.proxy_tables.query("SELECT domain FROM subscriber WHERE username = '3541'"),
+                         [("old.test",)])
         self.assertEqual(installation.run("extension update 3540 pwd sip second"), "failed :3540 password sip")
         self.assertIn("kamctl passwd 3540 is not known done", installation.log(True))
         self.assertNotIn("second", installation.log())
