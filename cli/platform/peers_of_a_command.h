@@ -8,7 +8,8 @@ namespace trelvon {
 // One command's peers, on the thread that runs it, while this lives: a peer that did not answer within its limit is
 // not waited for again by the same command, not by the next number of a range, nor by a confirmation or a take-back.
 // Its later calls fail at once, as a peer that cannot be reached does, so that a command waits that long once.
-// runProgram asks it for programs, Database for database servers and sendRequest for HTTP services.
+// runProgram asks it for programs, Database for database servers, sendRequest for HTTP services and SshShell for
+// remote units.
 class PeersOfACommand {
 public:
     PeersOfACommand();
@@ -26,6 +27,8 @@ public:
     std::set<std::string> silentDatabases;
     // The HTTP services, as scheme, host and port, whose request ran out of a time-out.
     std::set<std::string> silentServices;
+    // The remote units, as host and port, whose SSH login, line or prompt did not come within its time.
+    std::set<std::string> silentUnits;
 
 private:
     PeersOfACommand* outer_;

@@ -1,11 +1,26 @@
 #include "platform/ssh.h"
 
+#include "platform/peers_of_a_command.h"
 #include "platform/ssh_entry_points.h"
 #include "platform/text.h"
+
+#include <fmt/core.h>
 
 #include <stdexcept>
 
 namespace trelvon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view notAskedAgain =
+    "timeout: the unit did not answer in time earlier in this command, and is not asked again";
+
+std::string unitOf(const SshLogin& login) {
+    return fmt::format("{}:{}", toLower(login.host), login.port);
+}
+
+}  // namespace
 
 class SshShell::Connection {
 public:
@@ -14,20 +29,60 @@ public:
     const std::unique_ptr<SshSession> session;
 };
 
-SshShell::SshShell(const SshLogin& login) : connection_(std::make_unique<Connection>(login)) {}
+SshShell::SshShell(const SshLogin& login) : unit_(unitOf(login)), timeout_(login.timeout) {
+    if (wasSilent()) {
+        throw std::runtime_error(std::string(notAskedAgain));
+    }
+    const Clock::time_point asked = Clock::now();
+    try {
+        connection_ = std::make_unique<Connection>(login);
+    } catch (const std::runtime_error&) {
+        noteWhetherSilent(asked, timeout_);
+        throw;
+    }
+}
 
 SshShell::~SshShell() = default;
 
 std::optional<std::string> SshShell::waitForPrompt(std::span<const std::string_view> patterns,
                                                    std::chrono::milliseconds timeout) {
-    return connection_->session->waitForPrompt(unread_, patterns, timeout);
+    if (wasSilent()) {
+        return std::nullopt;
+    }
+    const Clock::time_point asked = Clock::now();
+    std::optional<std::string> upToPrompt = connection_->session->waitForPrompt(unread_, patterns, timeout);
+    if (!upToPrompt) {
+        noteWhetherSilent(asked, timeout);
+    }
+    return upToPrompt;
 }
 
 void SshShell::sendLine(std::string_view line) {
     if (hasControlCharacter(line)) {
         throw std::runtime_error("the command holds a control character");
     }
-    connection_->session->send(std::string(line) + '\r');
+    if (wasSilent()) {
+        throw std::runtime_error(std::string(notAskedAgain));
+    }
+    const Clock::time_point asked = Clock::now();
+    try {
+        connection_->session->send(std::string(line) + '\r');
+    } catch (const std::runtime_error&) {
+        noteWhetherSilent(asked, timeout_);
+        throw;
+    }
+}
+
+bool SshShell::wasSilent() const {
+    const PeersOfACommand* const peers = PeersOfACommand::current();
+    return peers != nullptr && peers->silentUnits.contains(unit_);
+}
+
+void SshShell::noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const {
+    PeersOfACommand* const peers = PeersOfACommand::current();
+    if (peers != nullptr && Clock::now() - asked >= limit) {
+        peers->silentUnits.insert(unit_);
+    }
 }
 
 }  // namespace trelvon

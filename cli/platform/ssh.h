@@ -18,7 +18,10 @@ struct SshLogin {
     std::chrono::milliseconds timeout = std::chrono::seconds(10);  // for the whole login, and for each line sent
 };
 
-// An interactive shell on another machine. Failures throw std::runtime_error.
+// An interactive shell on another machine. Failures throw std::runtime_error. A unit (host and port) whose login,
+// line or prompt did not come within its time is not waited for again in the same command (see PeersOfACommand): a
+// new shell to it and a line fail at once, and a wait for its prompt gives nothing at once. One that refuses at once
+// is asked again.
 class SshShell {
 public:
     // The password is sent only to a host whose key the known-hosts file holds.
@@ -37,6 +40,11 @@ public:
 private:
     class Connection;
 
+    bool wasSilent() const;
+    void noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const;
+
+    std::string unit_;
+    std::chrono::milliseconds timeout_;
     std::unique_ptr<Connection> connection_;
     std::string unread_;
 };

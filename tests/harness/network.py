@@ -81,6 +81,13 @@ def _hang_up(connection):
         connection.shutdown(socket.SHUT_RDWR)
 
 
+def hear_nothing(client):
+    """Serves a connection as a stopped server whose port still accepts: takes all that comes, and answers nothing."""
+    with suppress(OSError):
+        while client.recv(65536):
+            pass
+
+
 class Listener:
     """Serves each connection to a loopback port on a thread of its own, with serve(connection)."""
 
@@ -169,9 +176,7 @@ class Relay:
 
     def _join(self, client):
         if self._silent:
-            with suppress(OSError):
-                while client.recv(65536):
-                    pass
+            hear_nothing(client)
             return
         with socket.socket(socket.AF_UNIX) as server:
             server.connect(self._path)

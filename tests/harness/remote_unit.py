@@ -6,6 +6,7 @@ import subprocess
 
 from . import sandbox
 from .failure import Failure
+from .network import Listener, hear_nothing
 
 
 def _with_another_key(known_hosts_line):
@@ -15,11 +16,17 @@ def _with_another_key(known_hosts_line):
 
 
 class RemoteUnit:
-    """Gives the installation the unit's account, and known hosts in which its key is known, unknown or changed."""
+    """Gives the installation the unit's account, and known hosts in which its key is known, unknown or changed.
+    A silent unit is one that has stopped: its port accepts, and nothing ever answers."""
 
-    def __init__(self, installation, key="known"):
+    def __init__(self, installation, key="known", silent=False):
         user, password = "operator", secrets.token_hex(8)
         known_hosts = installation.root / "etc/zentrova/conf/known_hosts"
+        self._process = self._silent = None
+        if silent:
+            self._silent = Listener(22, hear_nothing)
+            self._use(installation, user, password, known_hosts)
+            return
         self._process = subprocess.Popen(
             [sandbox.BUILD / "remote_unit", "22", installation.root / "var/unit.key", user, password, known_hosts],
             stdin=subprocess.DEVNULL,
@@ -31,10 +38,17 @@ class RemoteUnit:
             raise Failure("the remote unit did not start")
         line = known_hosts.read_text()
         known_hosts.write_text({"known": line, "unknown": "", "changed": _with_another_key(line)}[key])
+        self._use(installation, user, password, known_hosts)
+
+    @staticmethod
+    def _use(installation, user, password, known_hosts):
         installation.set("rsuuser", user)
         installation.set("rsupassword", password)
         installation.set("rsuknownhosts", known_hosts)
 
     def stop(self):
+        if self._silent:
+            self._silent.stop()
+            return
         with self._process:
             self._process.kill()

@@ -274,6 +274,27 @@ class SilentPeersTest(unittest.TestCase):
         self.assertEqual(numbers.whole_numbers(self.installation), (["2763"], []))
         self.assertEqual(self.installation.sql("apps", "SELECT username FROM voicemail_prefs"), [("2763",)])
 
+    def test_a_range_waits_for_a_silent_remote_unit_once(self):
+        numbers_of_the_unit = ("2790", "2791", "2792")
+        self.installation.sql(
+            "main",
+            "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES "
+            + ", ".join(f"('{number}', 'remoteuser', '127.0.0.1')" for number in numbers_of_the_unit),
+        )
+        self.installation.serve("unit", silent=True)
+        line = "extension update 2790-2792 dnd on rsu"
+        # The unit's login limit, 10 s, once; the local change is made whatever the unit printed, here nothing.
+        reply, waited = self.timed(line)
+        self.assertEqual(reply, "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
+        self.assertLess(waited, 10 + 4)
+        codes = "SELECT extension FROM pbx.extensions_services WHERE service_code = 'dnd' ORDER BY extension"
+        self.assertEqual(self.installation.sql("main", codes), [(number,) for number in numbers_of_the_unit])
+        # The same command, once the unit answers, tells it.
+        self.installation.serve("unit")
+        self.installation.calls()
+        self.installation.run(line)
+        self.assertEqual(self.installation.calls(), [f"ssh set {number} dnd on" for number in numbers_of_the_unit])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include "platform/ssh.h"
 
 #include "platform/files.h"
+#include "platform/peers_of_a_command.h"
 #include "platform/text.h"
 #include "support.h"
 
@@ -95,6 +96,48 @@ TEST(Ssh, GivesUpOnASilentOrAbsentPeer) {
     silent.socket.close();
     login.timeout = 10s;
     EXPECT_THAT(connect, failsWith("refused"));
+}
+
+TEST(Ssh, AUnitThatRanOutOfTimeIsNotWaitedForAgainInTheSameCommand) {
+    const std::string notAskedAgain = "did not answer in time earlier in this command";
+    const auto atOnce = [](const auto& step) {
+        const auto before = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::steady_clock::now() - before < 1s;
+    };
+    const RemoteUnit unit;
+    const Listener silent;
+    const SshLogin silentLogin{
+        .host = "127.0.0.1", .port = silent.port, .user = "admin", .knownHostsFile = "/dev/null", .timeout = 100ms};
+    {
+        const PeersOfACommand peers;
+        // Its login runs out of time once; later logins, with any limit, fail at once.
+        EXPECT_THAT([&] { const SshShell shell(silentLogin); }, failsWith("timeout"));
+        SshLogin patient = silentLogin;
+        patient.timeout = 10s;
+        EXPECT_TRUE(atOnce([&] { EXPECT_THAT([&] { const SshShell shell(patient); }, failsWith(notAskedAgain)); }));
+
+        // A unit that answers at once, even with a refusal, is asked again; another port is another unit.
+        SshLogin wrong = unit.login;
+        wrong.password = "wrong";
+        EXPECT_THAT([&] { const SshShell shell(wrong); }, failsWith("authentication failed"));
+        SshShell shell(unit.login);
+        EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+
+        // No prompt within its time: the unit is not waited for again, by this shell nor by a new one.
+        EXPECT_EQ(shell.waitForPrompt(prompts, 100ms), std::nullopt);
+        EXPECT_TRUE(atOnce([&] { EXPECT_EQ(shell.waitForPrompt(prompts, 10s), std::nullopt); }));
+        EXPECT_THAT([&] { shell.sendLine("show"); }, failsWith(notAskedAgain));
+        EXPECT_TRUE(atOnce([&] { EXPECT_THAT([&] { const SshShell again(unit.login); }, failsWith(notAskedAgain)); }));
+    }
+    // The next command asks both again.
+    const PeersOfACommand nextCommand;
+    EXPECT_THAT([&] { const SshShell shell(silentLogin); }, failsWith("timeout: the host does not answer"));
+    SshShell shell(unit.login);
+    EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+    shell.sendLine("show");
+    EXPECT_EQ(shell.waitForPrompt(prompts), " show\r\nOK\r\nunit>");
+    EXPECT_EQ(unit.calls(), "ssh show\n");
 }
 
 }  // namespace
