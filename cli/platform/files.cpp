@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/peers_of_a_command.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -148,15 +150,24 @@ DirectoryLock::DirectoryLock(const std::string& directory, std::chrono::millisec
     using Clock = std::chrono::steady_clock;
     constexpr int lookEveryMilliseconds = 50;
     const Clock::time_point deadline = Clock::now() + patience;
+    PeersOfACommand* const peers = PeersOfACommand::current();
+    const bool heldBefore = peers != nullptr && peers->heldFolders.contains(directory);
     while (flock(directory_.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             throwSystemError(directory);
+        }
+        if (heldBefore) {
+            throw std::runtime_error(
+                fmt::format("{} was still locked earlier in this command, and is not waited for again", directory));
         }
         pollfd notice{.fd = stop, .events = POLLIN};
         if (poll(&notice, 1, lookEveryMilliseconds) > 0 && (notice.revents & POLLIN) != 0) {
             throw std::runtime_error(fmt::format("{} is locked, and this process was asked to stop", directory));
         }
         if (Clock::now() >= deadline) {
+            if (peers != nullptr) {
+                peers->heldFolders.insert(directory);
+            }
             throw std::runtime_error(fmt::format("{} is still locked after {} ms", directory, patience.count()));
         }
     }

@@ -9,7 +9,7 @@ namespace trelvon {
 // not waited for again by the same command, not by the next number of a range, nor by a confirmation or a take-back.
 // Its later calls fail at once, as a peer that cannot be reached does, so that a command waits that long once.
 // runProgram asks it for programs, Database for database servers, sendRequest for HTTP services and SshShell for
-// remote units.
+// remote units, and DirectoryLock for the folders that it locks.
 class PeersOfACommand {
 public:
     PeersOfACommand();
@@ -29,6 +29,9 @@ public:
     std::set<std::string> silentServices;
     // The remote units, as host and port, whose SSH login, line or prompt did not come within its time.
     std::set<std::string> silentUnits;
+    // The folders whose lock another process held for as long as a write waits: any account that may read one may lock
+    // it, and a range would otherwise wait that long for each number.
+    std::set<std::string> heldFolders;
 
 private:
     PeersOfACommand* outer_;

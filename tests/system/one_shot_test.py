@@ -54,14 +54,17 @@ class OneShotTest(unittest.TestCase):
         self.assertIn("-  pri read pwd ****\n", self.installation.log())
 
     def test_a_lock_on_the_switchs_directory_holds_no_command_up(self):
-        # Whoever may read the switch's directory may lock it: a write waits for the lock only so long, or to a stop.
+        # Whoever may read the switch's directory may lock it: a write waits for the lock only so long, once in a
+        # command, or to a stop.
         holder = os.open(self.installation.directory, os.O_RDONLY | os.O_DIRECTORY)
         self.addCleanup(os.close, holder)
         fcntl.flock(holder, fcntl.LOCK_EX)
         started = time.monotonic()
-        output = self.installation.execute(Installation.program, "extension", "create", "2101", "phone", timeout=PATIENCE)
+        output = self.installation.execute(Installation.program, "extension", "create", "2101-2103", "phone",
+                                           timeout=PATIENCE)
         self.assertLess(time.monotonic() - started, 15)
         self.assertNotIn("created", output)
+        self.assertIn("was still locked earlier in this command, and is not waited for again", self.installation.log())
 
         command = self.installation.start("extension", "create", "2102", "phone", stdout=subprocess.PIPE)
         time.sleep(1)
@@ -70,7 +73,7 @@ class OneShotTest(unittest.TestCase):
         output, _ = command.communicate(timeout=PATIENCE)
         self.assertLess(time.monotonic() - stopped, 3)
         self.assertNotIn(b"created", output)
-        for number in ["2101", "2102"]:
+        for number in ["2101", "2102", "2103"]:
             self.assertEqual(self.installation.sql("main", f"SELECT count(*) FROM pbx.extensions WHERE extension = '{number}'"), [("0",)])
             self.assertFalse((self.installation.directory / f"{number}.xml").exists())
 
