@@ -1313,6 +1313,23 @@ class LostCommit(Halfway):
                 self.assertEqual(self.installation.run(f"user update alice {then}"), then_reply)
                 self.assertEqual(self.agent_of("alice"), holding)
 
+    def test_an_agent_role_whose_late_step_the_switch_does_not_take_answers_its_failure(self):
+        # The add's commit landed with its answer lost, while its queue went to another extension: the late step takes
+        # the tier that the add told the switch of away again, and the add is done only where the switch took that.
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        for steering, reply, tiers in [("ok", "user:alice updated role agent sucessfully\n\n", []),
+                                       ("refuse tier del", "\n\n", [("agentqueue1",)])]:
+            with self.subTest(steering):
+                self.agent_queues("alice", "2001", "2002")
+                self.installation.standin("fs_cli", steering)
+                reply_given = self.lose_the_commit(
+                    "user update alice roleagent add 2001", True, "users", "m_userrole",
+                    meanwhile=lambda: self.installation.sql("main", "UPDATE pbx.m_agentqueue SET agent = '2002' WHERE id = 1"))
+                self.installation.standin("fs_cli", "ok")
+                self.assertEqual(reply_given, reply)
+                self.assertEqual(self.agent_of("alice"), ("1", "2001", "2001", tiers))
+
     def test_an_agent_setting_waits_for_the_logins_lock(self):
         self.installation.set("defaultuserpassword", "First@123")
         self.installation.run("user create alice")
