@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/checks.h"
 #include "core/failure.h"
+#include "core/numbering.h"
 #include "platform/text.h"
 
 namespace trelvon {
@@ -197,6 +198,7 @@ ConsoleCommand queueReload(std::string_view queue) {
 }  // namespace callcenter
 
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command) {
+    LoginLock::requireHeldForAgentSteps();
     objlog.debug("execute for agent:{} cmd:{}", agent, command.text());
     return executeCommand(command);
 }

@@ -71,7 +71,8 @@ ConsoleCommand queueReload(std::string_view queue);
 
 }  // namespace callcenter
 
-// Logs the command under the agent's name, and sends it.
+// Logs the command under the agent's name, and sends it. Under a login's lock, once the lock is known held still:
+// otherwise it throws SqlError, as a lost connection does, and the switch is not told.
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
 
 // A step of the switch's is done only where the switch answers that it took it (`ConsoleAnswer::succeeded`); where it

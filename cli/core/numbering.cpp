@@ -1,5 +1,7 @@
 #include "core/numbering.h"
 
+#include <utility>
+
 #include "core/checks.h"
 #include "core/failure.h"
 #include "core/options.h"
@@ -106,6 +108,30 @@ void KeyLock::requireHeld() const {
     if (!held) {
         throw SqlError(fmt::format("the lock of {} {} is no longer held", space_, key_));
     }
+}
+
+namespace {
+
+thread_local const LoginLock* innermostLoginLock = nullptr;
+
+}  // namespace
+
+LoginLock::LoginLock(Sql& users, std::string_view login)
+    : KeyLock(users, "m_user", login), outer_(std::exchange(innermostLoginLock, this)) {}
+
+LoginLock::~LoginLock() {
+    innermostLoginLock = outer_;
+}
+
+void LoginLock::requireHeldForAgentSteps() {
+    if (innermostLoginLock != nullptr) {
+        innermostLoginLock->requireHeld();
+    }
+}
+
+void KeyLock::commitWhileHeld(Transaction& elsewhere) const {
+    requireHeld();
+    elsewhere.commit();
 }
 
 KeyLock::~KeyLock() {

@@ -54,6 +54,10 @@ public:
     // says that the connection holds the lock still. A lock whose answer was lost, or that was never had, is none.
     void requireHeld() const;
 
+    // For such a write made in a transaction of the other connection: its commit, once the write has taken its rows
+    // and the lock is known held still. Otherwise requireHeld throws, and the transaction rolls back when it ends.
+    void commitWhileHeld(Transaction& elsewhere) const;
+
 protected:
     // The keys of one space are the values of the column that it is named after.
     KeyLock(Sql& db, std::string_view space, std::string_view key);
@@ -73,10 +77,21 @@ public:
 };
 
 // The lock of a login of the users database: from a read of what the login holds (its roles, its account) to the
-// write that stands on it, as in a change of its agent role, which the switch's agents and tiers follow.
+// write that stands on it, as in a change of its agent role, which the switch's agents and tiers follow. Those live in
+// another database, which the switch's console changes: while the guard lives, each step that this thread tells the
+// switch of an agent stands on the lock, and asks first whether it is held still (requireHeldForAgentSteps). A late
+// step's lock, taken again within the first, is the one asked while it lives.
 class LoginLock : public KeyLock {
 public:
-    LoginLock(Sql& users, std::string_view login) : KeyLock(users, "m_user", login) {}
+    LoginLock(Sql& users, std::string_view login);
+    ~LoginLock();
+
+    // Throws as requireHeld does where the innermost login's lock of this thread is not known held; nothing where the
+    // thread holds none.
+    static void requireHeldForAgentSteps();
+
+private:
+    const LoginLock* outer_;
 };
 
 // The lock of a member group of pbx.m_groupmaster, from the check that the group exists to the write that stands on it:

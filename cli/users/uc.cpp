@@ -59,14 +59,18 @@ bool copyCredentials(Sql& db, std::string_view dbName, const Row& account) {
     return true;
 }
 
-// Only the main database's copy decides the answer.
-bool userUpdateinfo(Sql& db, Sql& apps, const Row& account) {
+// Only the main database's copy decides the answer. The account's lock is held on the main database, so the copy in
+// the application database is committed only while that lock is known held: a later change of the account, which
+// comes after this one in the main database, comes after it there too.
+bool userUpdateinfo(Sql& db, Sql& apps, const NumberLock& lock, const Row& account) {
     if (account.text("assigneduser").empty()) {
         return false;
     }
     bool copied = false;
     bestEffort("Exception at ucserUpdateinfo() Error:", [&] {
+        Transaction transaction(apps);
         copyCredentials(apps, "tavroapp", account);
+        lock.commitWhileHeld(transaction);
         copied = copyCredentials(db, "switch", account);
     });
     return copied;
@@ -92,7 +96,7 @@ std::string ucUpdate(Sql& db, const Option& option, const Words& words) {
     if (changed.empty()) {
         return "\n";
     }
-    if (!userUpdateinfo(db, apps, changed.back())) {
+    if (!userUpdateinfo(db, apps, lock, changed.back())) {
         objlog.debug("Could not update switch/tavroapp db");
     }
     return fmt::format("uc: {} update {}{} successfully\n", id, words[3], assigns ? ": " + value : "");

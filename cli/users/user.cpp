@@ -58,26 +58,31 @@ std::string randomUuid() {
                        hex.substr(20));
 }
 
-bool insertCopy(CopyStore& store, std::string_view login, const CopyLog& log) {
+// A copy of the account is written under the login's lock, which is held on the users database: it is committed only
+// while that lock is known held, so that a delete of the login that comes after this command meets it.
+bool insertCopy(const LoginLock& lock, CopyStore& store, std::string_view login, const CopyLog& log) {
     bool written = false;
     bestEffort(createLog, [&] {
-        written = store.db.execute(
-                      "INSERT INTO users.m_users (loginid, isdisabled, password, createdby)"
-                      " VALUES ($1, false, $2, 'cmd')",
-                      login, randomUuid()) > 0;
+        Transaction transaction(store.db);
+        const bool inserted = store.db.execute(
+                                  "INSERT INTO users.m_users (loginid, isdisabled, password, createdby)"
+                                  " VALUES ($1, false, $2, 'cmd')",
+                                  login, randomUuid()) > 0;
+        lock.commitWhileHeld(transaction);
+        written = inserted;
     });
     objlog.debug(fmt::runtime(written ? log.written : log.notWritten), store.name, login);
     return written;
 }
 
 // What an earlier holder of the login id left behind must not pass to the new one.
-void renewCopy(CopyStore& store, std::string_view login) {
+void renewCopy(const LoginLock& lock, CopyStore& store, std::string_view login) {
     bestEffort(createLog, [&] {
         Transaction transaction(store.db);
         if (!accountCopies.remove(store.db, login)) {
             objlog.debug("error at {} db refresh", store.name);
-        } else if (insertCopy(store, login, renewedCopyLog)) {
-            transaction.commit();
+        } else if (insertCopy(lock, store, login, renewedCopyLog)) {
+            lock.commitWhileHeld(transaction);
         }
     });
 }
@@ -101,7 +106,7 @@ std::string userCreate(Sql& users, std::string_view login) {
     if (exists) {
         for (std::size_t i = 0; i < stores.size(); ++i) {
             if (!hasCopy[i]) {
-                insertCopy(stores[i], login, missingCopyLog);
+                insertCopy(lock, stores[i], login, missingCopyLog);
             }
         }
         return fmt::format("login id: {} already exists for the user\n", login);
@@ -115,9 +120,9 @@ std::string userCreate(Sql& users, std::string_view login) {
                       bcryptHash(password));
     for (std::size_t i = 0; i < stores.size(); ++i) {
         if (hasCopy[i]) {
-            renewCopy(stores[i], login);
+            renewCopy(lock, stores[i], login);
         } else {
-            insertCopy(stores[i], login, firstCopyLog);
+            insertCopy(lock, stores[i], login, firstCopyLog);
         }
     }
     return inserted > 0 ? fmt::format("user created successfully with login id: {}\n", login) : createFailed;
@@ -190,7 +195,9 @@ std::string userDelete(Sql& users, std::string_view login) {
     }
     bool removed = accounts.remove(users, login);
     for (CopyStore& store : stores) {
+        Transaction transaction(store.db);
         removed |= accountCopies.remove(store.db, login);
+        lock.commitWhileHeld(transaction);
     }
     return removed ? fmt::format("user: {} deleted sucessfully\n", login) : "\n";
 }

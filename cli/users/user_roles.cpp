@@ -295,12 +295,18 @@ std::string setAgentStatus(std::string_view login, std::string_view value) {
     return fmt::format("user: {} Status: {} updated successfylly\n", login, value);
 }
 
-std::string storeAgentSetting(Sql& users, std::string_view login, std::string_view extension,
+// The copy is committed while the login's lock, held on the users database, is known held.
+std::string storeAgentSetting(Sql& users, const LoginLock& lock, std::string_view login, std::string_view extension,
                               const AgentSetting& setting, std::string_view value) {
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
-    if (!setting.store(users, accounts, login, value) || !setting.store(apps, accountCopies, login, value)) {
+    if (!setting.store(users, accounts, login, value)) {
         return fmt::format("Error at {} update for agent\n", setting.word);
     }
+    Transaction copy(apps);
+    if (!setting.store(apps, accountCopies, login, value)) {
+        return fmt::format("Error at {} update for agent\n", setting.word);
+    }
+    lock.commitWhileHeld(copy);
     // The switch's is the value that calls meet.
     if (!setting.switchKey.empty() &&
         !isDoneBySwitch(executeForAgent(login, callcenter::agentSet(setting.switchKey, login,
@@ -377,7 +383,7 @@ std::string updateRoleAgent(Sql& users, std::string_view login, const Words& wor
     if (!setting) {
         throw SqlError(fmt::format("no column holds the option {}", option));
     }
-    return storeAgentSetting(users, login, rows.back().text("contactno"), *setting, value);
+    return storeAgentSetting(users, lock, login, rows.back().text("contactno"), *setting, value);
 }
 
 }  // namespace trelvon

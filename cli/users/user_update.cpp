@@ -74,10 +74,16 @@ constexpr Field fields[] = {
     {"accountstatus", "failedattempts = $1, accountlocked = false", asZero},
 };
 
-void userTavroAppUpdate(std::string_view login, const Field& field, std::string_view value) {
+// The copies follow the account under the login's lock, which is held on the users database: a copy's change is
+// committed only while that lock is known held, so that a later change of the login, which comes after this one in the
+// account, comes after it in the copies too.
+void userTavroAppUpdate(const LoginLock& lock, std::string_view login, const Field& field, std::string_view value) {
     for (CopyStore& store : copyStores()) {
         bestEffort("Exception at userTavroAppUpdate Error: ", [&] {
-            if (accountCopies.set(store.db, login, field.copyColumn, field.copied(value))) {
+            Transaction transaction(store.db);
+            const bool changed = accountCopies.set(store.db, login, field.copyColumn, field.copied(value));
+            lock.commitWhileHeld(transaction);
+            if (changed) {
                 objlog.debug("{} updated seccessfully for user", store.nameInUpdates);
             } else {
                 objlog.debug("Error at {} update for user", store.nameInUpdates);
@@ -117,7 +123,7 @@ std::string userUpdate(Sql& users, std::string_view login, const Words& words) {
         users.execute(SqlText::compose("UPDATE m_user SET {} WHERE username = $2", {field->assignments}),
                       field->stored(value), login);
     if (!field->copyColumn.empty()) {
-        userTavroAppUpdate(login, *field, value);
+        userTavroAppUpdate(lock, login, *field, value);
     }
     if (changed == 0) {
         return updateFailed;

@@ -653,6 +653,61 @@ class ReadsUnderTheLock(Halfway):
         self.assertEqual(self.installation.sql("apps", "SELECT name, queue FROM agents FULL JOIN tiers ON agent = name"),
                          [("2001", "q2")])
 
+    def test_work_whose_lock_is_lost_meanwhile_changes_nothing_in_another_database_after_a_later_command(self):
+        """A login's lock is held on the users database and a uc account's on the main one, while the work that stands
+        on it goes on in the switch's database: where the lock's session ends before that, a later command of the same
+        login or account comes after the work there too, or the work ends as a lost connection ends it."""
+        self.installation.set("defaultuserpassword", "First@123")
+        login_lock = ("users", "m_user", "alice")
+        copies = """SELECT (SELECT count(*) FROM m_user WHERE username = 'alice'), (SELECT min(emailid) FROM m_user)"""
+        copy = "SELECT count(*), min(emailid) FROM users.m_users WHERE loginid = 'alice'"
+        cases = [
+            # The switch's agent, removed after the role's commit, which a later add gives again meanwhile.
+            (["user update alice roleagent add 2001"], "user update alice roleagent delete 2001",
+             ("apps", "SELECT 1 FROM agents WHERE name"), login_lock, ["user update alice roleagent add 2002"],
+             ["Error at user role agent delete", "user:alice updated role agent sucessfully"],
+             lambda: self.agent_of("alice"), ("1", "2002", "2002", [("agentqueue2",)])),
+            # A copy of the account, changed after the account, which a later change changes again meanwhile.
+            (["user update alice email old@yard.example"], "user update alice email a@yard.example",
+             ("apps", "UPDATE users.m_users"), login_lock, ["user update alice email b@yard.example"],
+             ["email: a@yard.example updated successfully at user with login id: alice",
+              "email: b@yard.example updated successfully at user with login id: alice"],
+             lambda: (self.installation.sql("users", copies), self.installation.sql("apps", copy),
+                      self.installation.sql("main", copy)),
+             ([("1", "b@yard.example")], [("1", "b@yard.example")], [("1", "b@yard.example")])),
+            # The copies of a deleted account, which a create makes again meanwhile.
+            ([], "user delete alice", ("apps", "DELETE FROM users.m_users"), login_lock, ["user create alice"],
+             ["", "user created successfully with login id: alice"],
+             lambda: (self.installation.sql("users", copies)[0][0], self.installation.sql("apps", copy)[0][0],
+                      self.installation.sql("main", copy)[0][0]),
+             ("1", "1", "1")),
+            # The copy of a uc account's credentials in the account of its user, which a later change writes meanwhile.
+            (["uc create 2991 x0 p0", "uc update 2991 assignuser alice"], "uc update 2991 xmppid x1",
+             ("apps", "UPDATE users.m_users SET xmppid"), ("main", "pbx.extensions", "2991"), ["uc update 2991 xmppid x2"],
+             ["uc: 2991 update xmppid successfully", "uc: 2991 update xmppid successfully"],
+             lambda: [self.installation.sql(database, "SELECT xmppid FROM users.m_users WHERE loginid = 'alice'")
+                      for database in ("apps", "main")],
+             [[("x2",)], [("x2",)]]),
+        ]
+        for setup, first, held, (database, space, key), later, replies, stored, holding in cases:
+            with self.subTest(first):
+                self.installation.run("user create alice")
+                self.agent_queues("alice", "2001", "2002")
+                for line in setup:
+                    self.installation.run(line)
+
+                def end_the_lock():
+                    self.installation.sql(database, f"""SELECT pg_terminate_backend(pid, 5000) FROM pg_locks
+                        WHERE locktype = 'advisory' AND granted AND objsubid = 2 AND classid = hashtext('{space}')::oid
+                        AND objid = hashtext('{key}')::oid
+                        AND database = (SELECT oid FROM pg_database WHERE datname = current_database())""")
+
+                self.assertEqual(self.between_a_read_and_its_write(first, held, later, end_the_lock), replies)
+                self.assertEqual(stored(), holding)
+                self.installation.run("uc delete 2991")
+                self.installation.run("user delete alice")
+
+
 class ChecksBeforeTheirWrites(Halfway):
     """A check that a write relies on (a key that no record holds, a time that no shift covers, a priority that no
     other server of the kind has, the tiers that an agent holds) is made under the lock of what it reads: a second
@@ -1257,6 +1312,23 @@ class LostCommit(Halfway):
                 self.assertEqual(reply, "\n\n")
                 self.assertEqual(self.installation.run(f"user update alice {then}"), then_reply)
                 self.assertEqual(self.agent_of("alice"), holding)
+
+    def test_an_agent_role_whose_late_step_the_switch_does_not_take_answers_its_failure(self):
+        # The add's commit landed with its answer lost, while its queue went to another extension: the late step takes
+        # the tier that the add told the switch of away again, and the add is done only where the switch took that.
+        self.installation.set("defaultuserpassword", "First@123")
+        self.installation.run("user create alice")
+        for steering, reply, tiers in [("ok", "user:alice updated role agent sucessfully\n\n", []),
+                                       ("refuse tier del", "\n\n", [("agentqueue1",)])]:
+            with self.subTest(steering):
+                self.agent_queues("alice", "2001", "2002")
+                self.installation.standin("fs_cli", steering)
+                reply_given = self.lose_the_commit(
+                    "user update alice roleagent add 2001", True, "users", "m_userrole",
+                    meanwhile=lambda: self.installation.sql("main", "UPDATE pbx.m_agentqueue SET agent = '2002' WHERE id = 1"))
+                self.installation.standin("fs_cli", "ok")
+                self.assertEqual(reply_given, reply)
+                self.assertEqual(self.agent_of("alice"), ("1", "2001", "2001", tiers))
 
     def test_an_agent_setting_waits_for_the_logins_lock(self):
         self.installation.set("defaultuserpassword", "First@123")
