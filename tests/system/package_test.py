@@ -64,8 +64,10 @@ class ShareLogsTest(unittest.TestCase):
 
     def share(self, folder, *options):
         """Its lines of standard error."""
+        # In a locale that is there: in a caller's that is not, perl adds a warning of its own to the script's lines.
         finished = subprocess.run(
-            ["perl", SHARE_LOGS, *options, folder, SERVICES.pw_name], capture_output=True, text=True, check=True
+            ["perl", SHARE_LOGS, *options, folder, SERVICES.pw_name], capture_output=True, text=True, check=True,
+            env=os.environ | {"LC_ALL": "C.UTF-8"},
         )
         self.assertEqual(finished.stdout, "")
         return finished.stderr.splitlines()
