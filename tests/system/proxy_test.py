@@ -143,9 +143,13 @@ class ProxyTest(unittest.TestCase):
             (lambda: installation.run("extension delete all"), "\n"),
             (lambda: installation.run("membergroup delete 32"), ""),
             (lambda: client.command(b"extension delete 3215 phone").decode(), f"3215 error-failed\n{PROMPT.decode()}"),
+            # Numbers without a row, of which the proxy cannot say whether it holds them: each asks for itself.
+            (lambda: installation.run("extension delete 3290-3291 phone"), "3290 error-failed\n3291 error-failed\n"),
         ]:
             self.assertEqual(delete(), reply)
         log = installation.log()
+        self.assertIn("The proxy was not asked which of 2 numbers it holds: kamctl's database did not answer: psql: error:",
+                      log)
         self.assertIn("ERROR root - Exception at deleteKamailioExt Error: kamctl rm 3210 is not known done: kamctl's database"
                       " did not answer the read-back: psql: error:", log)
         self.assertIn(f'database "{self.proxy_database}" is not currently accepting connections', log)
