@@ -30,6 +30,11 @@ bool isLoginsAgent(Sql& apps, std::string_view name) {
     if (isRecordedLoginAgent(apps, name)) {
         return true;
     }
+    // A login is given the role only while it has its copy here, which stays until the switch holds nothing of it: a
+    // name without one, as most numbers are, needs no connection to the users database.
+    if (!apps.exists("SELECT 1 FROM users.m_users WHERE loginid = $1", name)) {
+        return false;
+    }
     Sql users = appConfig::getInstance().getusersConnection();
     return users.exists(R"(SELECT 1 FROM m_user account JOIN m_userrole held ON held."user" = account.id)"
                         " JOIN m_role ON m_role.id = held.role"

@@ -21,7 +21,8 @@ void recordLoginAgent(Sql& apps, std::string_view login);
 bool forgetLoginAgent(Sql& apps, std::string_view login);
 
 // For a number's or a useragent's command: whether the agent of the name is a login's, by the record or by the agent
-// role of a login of that name (an agent made before the record was kept has none).
+// role of a login of that name, which has its copy in the applications' database (an agent made before the record was
+// kept has none).
 bool isLoginsAgent(Sql& apps, std::string_view name);
 
 // The lock of an agent's name, from a check of who holds it to the write that makes the agent someone's.
