@@ -1,5 +1,6 @@
 #include "callcentre/common.h"
 #include "callcentre/modules.h"
+#include "core/agent_owners.h"
 #include "core/agents.h"
 
 namespace trelvon {
@@ -96,8 +97,13 @@ struct Member {
 
 constexpr char tierLog[] = "SqlException at agentAddQueue Error:";
 
+// A login's agent is no member's: it follows its login's account.
 bool agentCreate(Sql& db, Sql& apps, std::string_view name) {
     try {
+        if (isLoginsAgent(apps, name)) {
+            objlog.error("The agent {} is a login's, which the login's own commands change", name);
+            return false;
+        }
         return switchAgents.has(apps, name) ||
                apps.execute(
                    "INSERT INTO agents (name, system, type, contact, status, state, wrap_up_time)"
@@ -121,6 +127,7 @@ bool appendTier(Sql& apps, const Member& member) {
 std::string addMember(Sql& db, Sql& apps, const Member& member) {
     const Failure failure{.log = tierLog, .reply = fmt::format("Failed to add {}\n", member.title)};
     return attemptSql(failure, [&] {
+        const CheckLock agentName(apps, agentNameSpace, member.name);
         NumberTransaction transaction(apps, member.name);
         if (!agentCreate(db, apps, member.name)) {
             return failure.reply;
@@ -134,7 +141,7 @@ std::string addMember(Sql& db, Sql& apps, const Member& member) {
     });
 }
 
-// The agent goes with its last queue.
+// The agent goes with its last queue, unless it is a login's.
 std::string deleteMember(Sql& apps, const Member& member) {
     NumberTransaction transaction(apps, member.name);
     if (!isAgentQueue(apps, member.queue, member.name)) {
@@ -143,7 +150,10 @@ std::string deleteMember(Sql& apps, const Member& member) {
     if (apps.execute("DELETE FROM tiers WHERE queue = $1 AND agent = $2", member.queue, member.name) == 0) {
         return fmt::format("No {} exist\n", member.title);
     }
-    apps.execute("DELETE FROM agents WHERE name = $1 AND NOT EXISTS (SELECT FROM tiers WHERE agent = $1)", member.name);
+    if (!isLoginsAgent(apps, member.name)) {
+        apps.execute("DELETE FROM agents WHERE name = $1 AND NOT EXISTS (SELECT FROM tiers WHERE agent = $1)",
+                     member.name);
+    }
     transaction.commit();
     return fmt::format("Sucessfully delete {}\n", member.title);
 }

@@ -2,6 +2,7 @@
 
 #include "callcentre/common.h"
 #include "callcentre/modules.h"
+#include "core/agent_owners.h"
 #include "core/agents.h"
 
 namespace trelvon {
@@ -39,7 +40,8 @@ std::vector<ConsoleCommand> newAgentSetup(const std::string& name, const Propert
 // The settings are read for the first agent that needs them.
 std::string agentCreate(Sql& apps, const std::string& name, std::optional<Properties>& settings) {
     const CheckLock record(apps, switchAgents, name);
-    if (switchAgents.has(apps, name)) {
+    // A login's agent that the switch does not hold yet, or no longer, is the login's all the same.
+    if (switchAgents.has(apps, name) || isLoginsAgent(apps, name)) {
         return fmt::format("agent: {} already exists\n", name);
     }
     if (!settings) {
@@ -91,6 +93,10 @@ std::string agentRead(Sql& apps, std::string_view name) {
 std::string agentDelete(Sql& apps, std::string_view name) {
     if (!switchAgents.has(apps, name)) {
         return fmt::format("agent: {} does not exists\n", name);
+    }
+    if (isLoginsAgent(apps, name)) {
+        objlog.error("The agent {} is a login's, which the login's own commands remove", name);
+        return "\n";
     }
     if (!executeForAgent(name, callcenter::agentDel(name)).succeeded()) {
         return "\n";

@@ -2,6 +2,7 @@
 
 #include "callcentre/common.h"
 #include "callcentre/modules.h"
+#include "core/agent_owners.h"
 #include "core/agents.h"
 
 namespace trelvon {
@@ -35,6 +36,12 @@ std::string noSuchAgent(std::string_view name) {
 
 std::string notUpdated(std::string_view name) {
     return fmt::format("agent: {} not updated\n", name);
+}
+
+// A login's agent follows the login's account, which only the login's own commands change.
+std::string loginsAgent(std::string_view name) {
+    objlog.error("The agent {} is a login's, which the login's own commands change", name);
+    return notUpdated(name);
 }
 
 // Options
@@ -118,6 +125,9 @@ std::string agentUpdate(Sql& apps, std::string_view name, const Words& words) {
     if (!switchAgents.has(apps, name)) {
         return noSuchAgent(name);
     }
+    if (isLoginsAgent(apps, name)) {
+        return loginsAgent(name);
+    }
     const Setting* setting = findWord(settings, words[3], Case::exact);
     if (!setting) {
         return invalidCommand;
@@ -133,6 +143,9 @@ std::string agentUpdate(Sql& apps, std::string_view name, const Words& words) {
 std::string agentcustomUpdate(Sql& apps, std::string_view name, std::string_view customWord, std::string_view url) {
     if (!switchAgents.has(apps, name)) {
         return noSuchAgent(name);
+    }
+    if (isLoginsAgent(apps, name)) {
+        return loginsAgent(name);
     }
     const ContactParts contact = storedContact(apps, name, "Exception at calltimeoutvalue  Error: ");
     if (customWord != "custom") {
@@ -205,7 +218,10 @@ constexpr TierForm tierForms[] = {
 
 std::string updateTier(Sql& apps, const TierForm& form, const Words& words) {
     return attempt({.log = fmt::format("Exception at {} Error: ", form.loggedAs), .reply = "\n"}, [&] {
-        return switchAgents.has(apps, words[2]) ? form.worker(apps, words) : words[2] + ": does not exists\n";
+        if (!switchAgents.has(apps, words[2])) {
+            return words[2] + ": does not exists\n";
+        }
+        return isLoginsAgent(apps, words[2]) ? loginsAgent(words[2]) : form.worker(apps, words);
     });
 }
 

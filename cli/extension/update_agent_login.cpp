@@ -1,3 +1,4 @@
+#include "core/agent_owners.h"
 #include "core/agents.h"
 #include "core/kit.h"
 #include "extension/update_replies.h"
@@ -36,6 +37,12 @@ std::string extvsAgentUpdation(Update& update, const std::string& number) {
                            number);
     };
     return attempt({.log = "Exception at extvsAgentUpdation Error:"}, [&] {
+        // A login's agent follows the login's account: the number neither makes it nor signs it in or out.
+        const CheckLock name(update.apps, agentNameSpace, number);
+        if (isLoginsAgent(update.apps, number)) {
+            objlog.error("The agent {} is a login's, which the login's own commands change", number);
+            return outcome(false) + '\n';
+        }
         const bool known = setStatus(update.apps, "agents", number, signsIn);
         const bool isFirstLogin = signsIn && !known;
         if (isFirstLogin && !tables::extensions.has(update.db, number)) {

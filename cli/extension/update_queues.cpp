@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/agent_owners.h"
 #include "core/agents.h"
 #include "core/kit.h"
 #include "extension/update_replies.h"
@@ -90,6 +91,12 @@ std::string updateExtensionforopracd(Update& update, const std::string& number) 
             update.apps.column("SELECT landingextension FROM callcenter.operatormaster WHERE extension = $1", number);
         if (landings.empty()) {
             return fmt::format("extension= {} does not exsits in operator master\n", number);
+        }
+        // A login's agent follows the login's account: the number neither makes it nor signs it in or out.
+        const CheckLock name(update.apps, agentNameSpace, number);
+        if (isLoginsAgent(update.apps, number)) {
+            objlog.error("The agent {} is a login's, which the login's own commands change", number);
+            return noAgent();
         }
         bool isNewAgent = false;
         if (!agentStepSucceeds([&] { isNewAgent = existagent(update.apps, number); })) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/agent_owners.h"
 #include "platform/crypto.h"
 #include "users/accounts.h"
 #include "users/modules.h"
@@ -177,14 +178,19 @@ void userRoleDelete(Sql& users, std::string_view accountId) {
 }
 
 // The agent role goes with the account, and the switch's agent with the role, as `roleagent delete` takes them: what
-// the switch holds of the login goes, whether or not the role is still there, as a delete that lost its answer may have
-// left it. The account stays until then, so that the login's next delete finishes it.
+// the switch holds of the login's goes, whether or not the role is still there, as a delete that lost its answer may
+// have left it. The account stays until then, so that the login's next delete finishes it. An agent of the name that is
+// a number's or a useragent's stays.
 std::string userDelete(Sql& users, std::string_view login) {
     const LoginLock lock(users, login);
     const auto accountIds = users.column("SELECT id FROM m_user WHERE username = $1", login);
     auto stores = copyStores();
     if (findCopies(stores, login) == std::array{false, false} && accountIds.empty()) {
         return fmt::format("user: {} does not exists\n", login);
+    }
+    // An agent made before the record of logins' agents was kept gets it while the role still names it as the login's.
+    if (std::ranges::any_of(accountIds, [&](const std::string& id) { return holdsAgentRole(users, id); })) {
+        recordLoginAgent(stores[0].db, login);
     }
     for (const std::string& id : accountIds) {
         userRoleDelete(users, id);

@@ -1,5 +1,6 @@
 #include "users/user_roles.h"
 
+#include "core/agent_owners.h"
 #include "core/agents.h"
 #include "core/lost_commits.h"
 #include "core/numbering.h"
@@ -80,9 +81,13 @@ std::string resetRole(Sql& users, const std::string& accountId, std::string_view
 std::string resetAllRoles(Sql& users, const std::string& accountId, std::string_view login) {
     const auto agent = assignmentOf(users, accountId, agentRole);
     const bool wasAnAgent = agent && agent->exists(users);
-    const bool removed = heldRoles.remove(users, accountId);
     Sql apps = appConfig::getInstance().gettavroAppsConnection();
-    const bool agentGone = wasAnAgent ? removeSwitchAgent(apps, login) : removeLeftAgent(apps, login);
+    if (wasAnAgent) {
+        recordLoginAgent(apps, login);
+    }
+    const bool removed = heldRoles.remove(users, accountId);
+    const bool agentGone =
+        wasAnAgent ? removeSwitchAgent(apps, login) && forgetLoginAgent(apps, login) : removeLeftAgent(apps, login);
     if (!removed || !agentGone) {
         return fmt::format("Failed user :{}  reset all role\n", login);
     }
@@ -201,6 +206,14 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     if (!removeLeftAgent(apps, login)) {
         return failedToSetAgentRole(login);
     }
+    // What the switch holds of the name now is a number's or a useragent's, which the login does not take over.
+    {
+        const CheckLock name(apps, agentNameSpace, login);
+        if (apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1", login)) {
+            return fmt::format("agent: {} already exists\n", login);
+        }
+        recordLoginAgent(apps, login);
+    }
 
     // An account that held the role without being an agent of the switch could not be added again.
     std::optional<Transaction> transaction(std::in_place, users);
@@ -232,10 +245,12 @@ constexpr char agentNotDeleted[] = "Error at user role agent delete\n";
 
 // A delete is done once the switch is known to have let the agent go; the login's next delete finishes one that is not.
 std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view login) {
+    Sql apps = appConfig::getInstance().gettavroAppsConnection();
     if (!agent.exists(users)) {
-        Sql apps = appConfig::getInstance().gettavroAppsConnection();
         return removeLeftAgent(apps, login) ? notAnAgent(login) : agentNotDeleted;
     }
+    // An agent made before the record was kept gets it, in case its removal is left to the login's next command.
+    recordLoginAgent(apps, login);
     Transaction transaction(users);
     if (!agent.remove(users)) {
         return agentNotDeleted;
@@ -249,8 +264,8 @@ std::string deleteAgent(Sql& users, const Assignment& agent, std::string_view lo
         return *answer;
     }
     // The switch needs only the name, so a malformed extension must not keep the agent there.
-    Sql apps = appConfig::getInstance().gettavroAppsConnection();
-    return roleAgentConfig(users, apps, login, "", "delete", "") ? deleted : agentNotDeleted;
+    return roleAgentConfig(users, apps, login, "", "delete", "") && forgetLoginAgent(apps, login) ? deleted
+                                                                                                  : agentNotDeleted;
 }
 
 // An agent's settings.
@@ -321,13 +336,22 @@ std::string storeAgentSetting(Sql& users, const LoginLock& lock, std::string_vie
 }  // namespace
 
 bool removeLeftAgent(Sql& apps, std::string_view login) {
+    try {
+        // An agent of the name that the record does not give the login is another's, and stays.
+        if (!isRecordedLoginAgent(apps, login)) {
+            return true;
+        }
+    } catch (const SqlError& error) {
+        objlog.error("Whether the switch's agent {} is the login's cannot be read: {}", login, error.what());
+        return false;
+    }
     if (!switchHoldsAgentOf(apps, login)) {
-        return true;
+        return forgetLoginAgent(apps, login);
     }
     objlog.warn("The switch holds an agent of {}, which does not hold the agent role: it is removed", login);
     // The removal writes no account.
     Sql users = appConfig::getInstance().getusersConnection();
-    return roleAgentConfig(users, apps, login, "", "delete", "");
+    return roleAgentConfig(users, apps, login, "", "delete", "") && forgetLoginAgent(apps, login);
 }
 
 std::string userRolesUpdate(Sql& users, std::string_view login, const Words& words) {

@@ -23,3 +23,9 @@ CREATE TABLE IF NOT EXISTS users.m_users (
     xmppkey           text
 );
 CREATE INDEX IF NOT EXISTS m_users_extension_idx ON users.m_users (extension);
+
+-- The switch's agents that are logins': named from before the switch is told of a login's agent until it is known to
+-- hold nothing of it. The switch's other agents are numbers' and useragents', which share the names.
+CREATE TABLE IF NOT EXISTS users.m_loginagents (
+    loginid text PRIMARY KEY
+);
