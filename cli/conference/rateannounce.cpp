@@ -81,7 +81,7 @@ std::string noSuchCode(std::string_view code) {
 
 std::string rateAnnounceCreate(Sql& db, std::string_view code, std::string_view file) {
     // Codes that differ only in case are one code, which the table's key does not know.
-    const CheckLock record(db, "pbx.m_rateannouncement.lower(caption)", toLower(code));
+    const CheckLock record(db, "pbx.m_rateannouncement.lower(caption)", "lower($1)", code);
     if (!lookUp(db, code).empty()) {
         return fmt::format("RateAnnounce: {} already exists", code);
     }

@@ -11,6 +11,9 @@ struct KeyedTable {
     SqlText keyColumn;
     // For a table that holds records of several kinds: "extension_type = 'conference'".
     SqlText condition = "true";
+    // How the statements read a typed key ($1) where they compare it with the key column: "$1::integer" for an integer
+    // column, in which `71` and `071` name one record. What a check's lock (CheckLock) is keyed by.
+    SqlText keyAsRead = "$1";
 
     bool has(Sql& db, const SqlValue& key) const;
     // Nothing when there is no such record.

@@ -112,6 +112,21 @@ void KeyLock::requireHeld() const {
 
 namespace {
 
+// The key that a check compares, as the server reads the typed word through `asRead`.
+std::string keyAsRead(Sql& db, SqlText asRead, std::string_view typed) {
+    if (std::string_view(asRead.c_str()) == "$1") {
+        return std::string(typed);
+    }
+    return db.value(SqlText::compose("SELECT ({})::text", {asRead}), typed).value_or("");
+}
+
+}  // namespace
+
+CheckLock::CheckLock(Sql& db, SqlText space, SqlText asRead, std::string_view typed)
+    : KeyLock(db, space.c_str(), keyAsRead(db, asRead, typed)) {}
+
+namespace {
+
 thread_local const LoginLock* innermostLoginLock = nullptr;
 
 }  // namespace

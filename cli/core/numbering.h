@@ -115,12 +115,17 @@ public:
 // what is read, as a table ("callcenter.m_shift") or a table and column ("pbx.m_resourceservers.resourcetype"), and
 // the key which part of it; the empty key stands for all of it. A record's lock in pbx.extensions is its number's.
 // Taken before the check and, where the write is a transaction's, before that transaction, so that it is let go
-// only after the commit.
+// only after the commit. The key is the value that the check reads: where the check reads the typed word through the
+// server (a number, a lower case), the lock is keyed by what the server makes of it, so that two words that the check
+// reads as one take one lock, and a word that the server cannot read so fails here, as it would in the check.
 class CheckLock : public KeyLock {
 public:
     CheckLock(Sql& db, SqlText space, std::string_view key) : KeyLock(db, space.c_str(), key) {}
-    // The record of the table that the key names, whether there is one or not.
-    CheckLock(Sql& db, const KeyedTable& table, std::string_view key) : CheckLock(db, table.name, key) {}
+    // For a check that compares what `asRead` ("lower($1)") makes of the typed word.
+    CheckLock(Sql& db, SqlText space, SqlText asRead, std::string_view typed);
+    // The record of the table that the key names, whether there is one or not, by the key as the table reads it.
+    CheckLock(Sql& db, const KeyedTable& table, std::string_view key)
+        : CheckLock(db, table.name, table.keyAsRead, key) {}
 };
 
 // The usual refusal of a number that is not free, without a line feed.

@@ -55,12 +55,17 @@ std::optional<std::string> storedDepartmentCode(Sql& db, std::string_view code) 
     return db.value("SELECT code FROM billing.m_department WHERE lower(code) = lower($1)", code);
 }
 
-// The code of the department of that name, which is added when there is none.
+// The code of the department of that name, which is added when there is none. From the look-up to the insert under
+// the lock of the codes that differ from it only in case, which the look-up takes as one, and the department's own,
+// which `department create` takes for its check: so two contacts, or a contact and a department of the code, end as
+// one after the other, with one department.
 SqlValue ensureDepartment(Sql& db, const std::string& name) {
     if (name.empty() || isNullWord(name)) {
         return std::nullopt;
     }
     const std::string code = withoutWhitespace(name);
+    const CheckLock anyCase(db, "billing.m_department.lower(code)", "lower($1)", code);
+    const CheckLock department(db, tables::departments, code);
     auto stored = storedDepartmentCode(db, name);
     if (!stored && code != name) {
         stored = storedDepartmentCode(db, code);

@@ -134,8 +134,8 @@ std::string escapeControlCharacters(std::string_view text) {
             text.remove_prefix(character->length);
         } else {
             // A byte that is no part of a character: a terminal that reads bytes takes one of 0x80 to 0x9F as a C1
-            // control.
-            escaped += c <= 0x9f ? fmt::format("\\x{:02x}", c) : std::string(1, static_cast<char>(c));
+            // control, and a reader of UTF-8 may refuse the line, or the file, for any of them.
+            escaped += fmt::format("\\x{:02x}", c);
             text.remove_prefix(1);
         }
     }

@@ -17,8 +17,9 @@ bool containsIgnoreCase(std::string_view text, std::string_view piece);
 bool hasControlCharacter(std::string_view text);
 // Each control character but the tab as a C escape, so that the text stays on one line and steers no terminal that
 // shows it: a C0 control or DEL as \n, \r or \x1b; a C1 control, the line separator and the paragraph separator as
-// \u009b, \u2028; a byte of 0x80 to 0x9f that is no part of a UTF-8 character as \x9b. A backslash as \\, so that
-// no two texts give one escaped text. All else as it is.
+// \u009b, \u2028. What is no UTF-8 is escaped the same way, so that the text is UTF-8: each byte that is no part of
+// a character (one alone, of a cut or overlong sequence, a surrogate or a code point above U+10FFFF) as \xff. A
+// backslash as \\, so that no two texts give one escaped text. All else as it is.
 std::string escapeControlCharacters(std::string_view text);
 
 // Without the blanks and control characters at both ends.

@@ -4,7 +4,7 @@
 namespace trelvon {
 namespace {
 
-constexpr KeyedTable parameters{"pbx.m_customgatewayparam", "commandid"};
+constexpr KeyedTable parameters{"pbx.m_customgatewayparam", "commandid", "true", "$1::integer"};
 
 constexpr char updateUsage[] =
     "error-gwcustomdata command use: gwcustomdata update 'id' gwcode 'enter-code'\n"

@@ -4,7 +4,7 @@
 namespace trelvon {
 namespace {
 
-constexpr KeyedTable nodes{"pbx.m_nodeconfiguration", "nodeid"};
+constexpr KeyedTable nodes{"pbx.m_nodeconfiguration", "nodeid", "true", "$1::integer"};
 // No two nodes have one address.
 constexpr SqlText nodeAddresses = "pbx.m_nodeconfiguration.nodeip";
 

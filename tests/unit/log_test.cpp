@@ -174,25 +174,34 @@ protected:
     const Logger log{"root"};
 };
 
-TEST_F(Log, FollowsLevelsAndLayoutAndKeepsEveryByte) {
+TEST_F(Log, FollowsLevelsAndLayoutAndKeepsEveryCharacter) {
     configure("FileAppender", "log4j.logger.appConfig=DEBUG");
     const HiddenInLogs hidden({"s3cret"});
     log.debug("left out");
     log.info("{}", "é \xff {} %n");
     log.warn("pwd {}", "s3cret");
     Logger("appConfig").debug("{}", 1);
-    EXPECT_EQ(readFile(logFile), "INFO root é \xff {} %n\nWARN root pwd ****\nDEBUG appConfig 1\n");
+    EXPECT_EQ(readFile(logFile), "INFO root é \\xff {} %n\nWARN root pwd ****\nDEBUG appConfig 1\n");
 }
 
-// A name from the database, say, cannot forge a line of its own, nor steer a terminal that shows the log.
+// A name from the database, say, cannot forge a line of its own, nor steer a terminal that shows the log, nor make
+// the line one that a reader of UTF-8 refuses.
 TEST_F(Log, AValueCannotStartALine) {
-    configure("FileAppender");
-    log.warn("name {}",
-             "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept \xc2\x9b"
-             "2J\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\x9b é");
-    EXPECT_EQ(
-        readFile(logFile),
-        "WARN root name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\\\n\tkept \\u009b2J\\u0085\\u2028\\u2029\\x9b é\n");
+    // Written by the program itself, and by log4cxx for a layout that the program leaves to it.
+    for (const auto& [more, head] :
+         {std::pair{"", "WARN root"}, {"log4j.appender.f.layout.ConversionPattern=%c{1} %p %m%n", "root WARN"}}) {
+        configure("FileAppender", more);
+        log.warn("name {}",
+                 "ann\nERROR root forged\r\x1b[2J\x7f\\n\tkept \xc2\x9b"
+                 "2J\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\x9b é \xff \xe2\x80");
+        EXPECT_EQ(
+            readFile(logFile),
+            std::string(head) +
+                " name ann\\nERROR root forged\\r\\x1b[2J\\x7f\\\\n\tkept \\u009b2J\\u0085\\u2028\\u2029\\x9b é \\xff "
+                "\\xe2\\x80\n")
+            << head;
+        removeFile(logFile);
+    }
 }
 
 TEST_F(Log, MakesTheDirectory) {

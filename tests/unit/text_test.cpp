@@ -43,14 +43,22 @@ TEST(Text, EveryControlCharacterButTheTabIsEscaped) {
          "b\xe2\x80\xa9"
          "c",
          "a\\u2028b\\u2029c"},
-        // Bytes that are no part of a character: alone, after a cut sequence, an overlong form or a surrogate.
+        // Bytes that are no part of a character, each escaped: alone, a cut sequence, overlong forms, a surrogate and
+        // code points above U+10FFFF.
         {"\x9b[2J\x80", "\\x9b[2J\\x80"},
-        {"\xe2\x80", "\xe2\\x80"},
-        {"\xc0\x9b", "\xc0\\x9b"},
-        {"\xed\xa0\x80", "\xed\xa0\\x80"},
-        // What is no control stays as it is, a byte of no character above 0x9f too.
+        {"6\xff"
+         "4",
+         "6\\xff4"},
+        {"\xe2\x80", "\\xe2\\x80"},
+        {"\xff\xc3(", "\\xff\\xc3("},
+        {"\xc0\x9b \xc1\xbf \xe0\x9f\xbf \xf0\x8f\xbf\xbf",
+         "\\xc0\\x9b \\xc1\\xbf \\xe0\\x9f\\xbf \\xf0\\x8f\\xbf\\xbf"},
+        {"\xed\xa0\x80\xed\xbf\xbf", "\\xed\\xa0\\x80\\xed\\xbf\\xbf"},
+        {"\xf4\x90\x80\x80 \xf5\x80\x80\x80", "\\xf4\\x90\\x80\\x80 \\xf5\\x80\\x80\\x80"},
+        // What is UTF-8 and no control stays as it is: the first and last of each length and around the surrogates.
         {"\xc2\xa0é８٨\xe2\x80\xa7\xf0\x9f\x98\x80", "\xc2\xa0é８٨\xe2\x80\xa7\xf0\x9f\x98\x80"},
-        {"\xff\xc3(", "\xff\xc3("},
+        {"\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+         "\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
     };
     for (const auto& [text, escaped] : cases) {
         EXPECT_EQ(escapeControlCharacters(text), escaped) << text;
@@ -85,6 +93,51 @@ TEST(Text, NoControlCharacterIsLeftRaw) {
     for (const std::string& control : controls) {
         const std::string escaped = escapeControlCharacters(control);
         EXPECT_TRUE(std::ranges::all_of(escaped, [](unsigned char c) { return c >= ' ' && c < 0x7f; })) << escaped;
+    }
+}
+
+// Whether the text is UTF-8, by the table of RFC 3629: the bytes that may follow each first byte.
+bool isUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const unsigned char lead = text.front();
+        const auto [length, low, high] = lead < 0x80                    ? std::tuple(1, 0x80, 0xbf)
+                                         : lead >= 0xc2 && lead <= 0xdf ? std::tuple(2, 0x80, 0xbf)
+                                         : lead == 0xe0                 ? std::tuple(3, 0xa0, 0xbf)
+                                         : lead == 0xed                 ? std::tuple(3, 0x80, 0x9f)
+                                         : lead >= 0xe1 && lead <= 0xef ? std::tuple(3, 0x80, 0xbf)
+                                         : lead == 0xf0                 ? std::tuple(4, 0x90, 0xbf)
+                                         : lead == 0xf4                 ? std::tuple(4, 0x80, 0x8f)
+                                         : lead >= 0xf1 && lead <= 0xf3 ? std::tuple(4, 0x80, 0xbf)
+                                                                        : std::tuple(0, 0, 0);
+        if (length == 0 || text.size() < static_cast<std::size_t>(length)) {
+            return false;
+        }
+        for (int at = 1; at < length; ++at) {
+            const unsigned char next = text[at];
+            if (next < (at == 1 ? low : 0x80) || next > (at == 1 ? high : 0xbf)) {
+                return false;
+            }
+        }
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+// Whatever bytes a line quotes, what reaches the log is UTF-8, and what was UTF-8 without a control stays as it was.
+TEST(Text, EveryEscapedTextIsUtf8) {
+    for (int first = 0; first < 0x100; ++first) {
+        for (int second = 0; second < 0x100; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            // Alone, before a byte that may end a character, and after the first byte of the longest ones.
+            for (const std::string& quoted : {pair, pair + "\x80", "\xf0" + pair + "\x80", "\xf4" + pair + "\x80"}) {
+                const std::string escaped = escapeControlCharacters(quoted);
+                ASSERT_TRUE(isUtf8(escaped)) << testing::PrintToString(quoted);
+                if (isUtf8(quoted) && !hasControlCharacter(quoted) && quoted.find('\\') == std::string::npos &&
+                    quoted.find("\xc2") == std::string::npos && quoted.find("\xe2\x80") == std::string::npos) {
+                    ASSERT_EQ(escaped, quoted);
+                }
+            }
+        }
     }
 }
 
