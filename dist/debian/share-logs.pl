@@ -15,10 +15,12 @@
 # changed: the names that the log settings and the logrotate rule give, *.log, and their turned names. Each is opened
 # without following a link, and changed through its descriptor only if it is a regular file, root's or the folder
 # owner's, that the account it goes to and the folder's group could read before, in a folder of root's too: the
-# account may have renamed a file of root's there that it could not, such as an operator's notes. A log of the folder
-# owner's with another name elsewhere, which a reader of a group that could write the logs may have made, is refused by
-# every writer: it is kept aside under a name that says so, and an empty log takes its place. Perl is essential, the
-# shell's tools are not enough for that.
+# account may have renamed a file of root's there that it could not, such as an operator's notes. Such a file is left
+# as it is, but for one under the name of a log that the program writes, which ACCOUNT could not write either, such as
+# one that root made for the readers where an ACL lets ACCOUNT write the folder: that would lose ACCOUNT's lines, so it
+# is kept aside as it is, under a name that says so, and an empty log takes its place. So is a log of the folder
+# owner's with another name elsewhere, which a reader of a group that could write the logs may have made, and which
+# every writer refuses. Perl is essential, the shell's tools are not enough for that.
 use strict;
 use warnings;
 use Config;
@@ -138,8 +140,8 @@ my $log_mode = $group_writes ? 0660 : 0640;
 # u:trelvon:rwx or g:trelvon:rwx on a folder of root's, a log that root makes is the account's, for both to write it.
 my $log_owner = $owner;
 my (undef, undef, $services) = getpwnam $account;
+my @services_groups = defined $services ? groups_of($services) : ();
 if (defined $services && $services != $owner) {
-    my @services_groups = groups_of($services);
     $log_owner = $services
         if may(3, $folder_acl, $owner, $group, $services, @services_groups)
         && !($group_writes && grep { $_ == $group } @services_groups);
@@ -147,7 +149,17 @@ if (defined $services && $services != $owner) {
 my @log_owner_groups = groups_of($log_owner);
 
 my $logs = qr/\.log(?:\.[0-9]+(?:\.gz)?|\.[0-9]{4}-[0-9]{2}-[0-9]{2})?\z/;
-my (@left, @unreadable, @aside);
+# The logs that the package's log settings name, which the program writes.
+my %written = map { $_ => 1 } qw(trelvon.log cmdline.log cliservice.log);
+# A free name beside the file's, for keeping it aside.
+sub aside_name {
+    my ($name, $why) = @_;
+    my $kept = "$name.$why";
+    for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.$why$count" }
+    return $kept;
+}
+
+my (@left, @unreadable, @unshared, @aside);
 opendir my $entries, '.' or exit 0;
 for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     if ($name !~ $logs) {
@@ -173,14 +185,21 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     if (($uid != $log_owner || $uid == 0)
         && !(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
     {
-        push @unreadable, $name;
-        next;
+        # One that the program writes, but that the account could not write either, would lose the account's lines:
+        # it is kept aside as it is, and a new log takes its place.
+        if (!$written{$name} || !defined $services || may(2, $acl, $uid, $gid, $services, @services_groups)) {
+            push @unreadable, $name;
+            next;
+        }
+        my $kept = aside_name($name, 'unshared');
+        rename $name, $kept or next;
+        push @unshared, shown($name) . " as " . shown($kept);
+        sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }
-    if ($names != 1) {
+    elsif ($names != 1) {
         # Renaming takes the name, never what it names, and hands the file to nobody; the link elsewhere reaches only
         # the file kept aside, which its group no longer writes.
-        my $kept = "$name.linked";
-        for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.linked$count" }
+        my $kept = aside_name($name, 'linked');
         rename $name, $kept or next;
         chmod $mode & 07755, $file;
         push @aside, shown($name) . " as " . shown($kept);
@@ -194,6 +213,10 @@ say_once("left as they are in " . shown($folder) . ", being files that the accou
         . "could not read: "
         . listed(@unreadable))
     if @unreadable;
+say_once("kept aside in " . shown($folder) . ", being logs that " . shown($account) . " could not write, nor be given, "
+        . "each with a new log in its place: "
+        . join ', ', @unshared)
+    if @unshared;
 say_once("kept aside in " . shown($folder) . ", having another name elsewhere, each with a new log in its place: "
         . join ', ', @aside)
     if @aside;
