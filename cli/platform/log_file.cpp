@@ -14,6 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -115,18 +116,153 @@ void rollOverWhenDue(const LogFile& log, const Folder& folder) {
     }
 }
 
-// Whom the folder goes to when this process makes it; nothing when it stays its own.
-std::optional<std::pair<uid_t, gid_t>> folderOwner(const LogFile& log) {
-    if (geteuid() != root || log.folderAccount.empty()) {
+// An entry of an access ACL: ACL_USER_OBJ, ACL_USER, ACL_GROUP_OBJ, ACL_GROUP, ACL_MASK or ACL_OTHER, the account or
+// group that it names, and ACL_READ, ACL_WRITE and ACL_EXECUTE.
+struct AclEntry {
+    unsigned tag;
+    unsigned id;
+    unsigned permissions;
+};
+
+// The folder's access ACL, such as one that lets an operator or a service write it, or the three entries that its mode
+// makes where it has none. Nothing where it cannot be read, or is not understood.
+std::optional<std::vector<AclEntry>> accessAcl(const Folder& folder) {
+    const mode_t mode = folder.status.st_mode;
+    const int at = folder.descriptor.get();
+    const char* const name = "system.posix_acl_access";
+    const ssize_t size = fgetxattr(at, name, nullptr, 0);
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) {
+            return std::nullopt;
+        }
+        constexpr auto noId = static_cast<unsigned>(ACL_UNDEFINED_ID);
+        return std::vector<AclEntry>{{ACL_USER_OBJ, noId, (mode >> 6) & 7u},
+                                     {ACL_GROUP_OBJ, noId, (mode >> 3) & 7u},
+                                     {ACL_OTHER, noId, mode & 7u}};
+    }
+    std::vector<char> acl(size);
+    if (fgetxattr(at, name, acl.data(), acl.size()) != size || acl.size() < sizeof(posix_acl_xattr_header) ||
+        (acl.size() - sizeof(posix_acl_xattr_header)) % sizeof(posix_acl_xattr_entry) != 0) {
         return std::nullopt;
     }
+    posix_acl_xattr_header header{};
+    std::memcpy(&header, acl.data(), sizeof header);
+    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION) {
+        return std::nullopt;
+    }
+    std::vector<AclEntry> entries;
+    for (std::size_t offset = sizeof header; offset < acl.size(); offset += sizeof(posix_acl_xattr_entry)) {
+        posix_acl_xattr_entry entry{};
+        std::memcpy(&entry, acl.data() + offset, sizeof entry);
+        entries.push_back({le16toh(entry.e_tag), le32toh(entry.e_id), le16toh(entry.e_perm)});
+    }
+    return entries;
+}
+
+// Whether the folder's own group may write the folder. Where the folder has an access ACL, the group bits of its mode
+// are the ACL's mask, the most that any named entry gets; what the group itself gets is its own entry, and a named
+// entry for that group, within the mask. An ACL that cannot be read lets the group write nothing.
+bool groupWritesFolder(const Folder& folder) {
+    if ((folder.status.st_mode & S_IWGRP) == 0) {
+        return false;
+    }
+    const auto acl = accessAcl(folder);
+    return acl && std::ranges::any_of(*acl, [&](const AclEntry& entry) {
+               const bool theGroups =
+                   entry.tag == ACL_GROUP_OBJ || (entry.tag == ACL_GROUP && entry.id == folder.status.st_gid);
+               return theGroups && (entry.permissions & ACL_WRITE) != 0;
+           });
+}
+
+// An account as the system's name service has it, with every group of its.
+struct Account {
+    uid_t id;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+
+std::optional<Account> lookUpAccount(const std::string& name) {
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
-    if (getpwnam_r(log.folderAccount.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+    if (name.empty() || getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
         return std::nullopt;
     }
-    return std::pair{found->pw_uid, found->pw_gid};
+    Account account{found->pw_uid, found->pw_gid, std::vector<gid_t>(16)};
+    for (;;) {
+        int count = static_cast<int>(account.groups.size());
+        const int listed = getgrouplist(found->pw_name, found->pw_gid, account.groups.data(), &count);
+        account.groups.resize(count);
+        if (listed >= 0 || account.groups.size() > 1 << 16) {
+            return account;
+        }
+    }
+}
+
+// Whether the account may make, rename and remove names in the folder, as the kernel decides from its mode and ACL:
+// as its owner by the owner's entry; else by a named entry for the account, within the mask; else by an entry of one
+// of its groups, the folder's own or a named one, within the mask, if it is in any; else by the entry of all others.
+bool mayWriteFolder(const Folder& folder, const Account& account) {
+    const auto acl = accessAcl(folder);
+    if (!acl) {
+        return false;
+    }
+    constexpr unsigned wanted = ACL_WRITE | ACL_EXECUTE;
+    const auto grants = [&](unsigned permissions) { return (permissions & wanted) == wanted; };
+    unsigned mask = 7;
+    for (const AclEntry& entry : *acl) {
+        if (entry.tag == ACL_MASK) {
+            mask = entry.permissions;
+        }
+    }
+    const auto find = [&](unsigned tag, auto matches) {
+        return std::ranges::find_if(*acl, [&](const AclEntry& entry) { return entry.tag == tag && matches(entry); });
+    };
+    if (account.id == folder.status.st_uid) {
+        const auto owner = find(ACL_USER_OBJ, [](const AclEntry&) { return true; });
+        return owner != acl->end() && grants(owner->permissions);
+    }
+    if (const auto named = find(ACL_USER, [&](const AclEntry& entry) { return entry.id == account.id; });
+        named != acl->end()) {
+        return grants(named->permissions & mask);
+    }
+    const auto isMember = [&](gid_t group) { return std::ranges::find(account.groups, group) != account.groups.end(); };
+    bool inAGroup = false;
+    for (const AclEntry& entry : *acl) {
+        if ((entry.tag == ACL_GROUP_OBJ && isMember(folder.status.st_gid)) ||
+            (entry.tag == ACL_GROUP && isMember(entry.id))) {
+            inAGroup = true;
+            if (grants(entry.permissions & mask)) {
+                return true;
+            }
+        }
+    }
+    const auto others = find(ACL_OTHER, [](const AclEntry&) { return true; });
+    return !inAGroup && others != acl->end() && grants(others->permissions);
+}
+
+// The account that runs the services, where it writes the folder by another entry than the owner's or the folder's
+// own group's, such as an operator's `setfacl -m u:trelvon:rwx` or `g:trelvon:rwx` on a folder of root's: neither the
+// folder's owner nor its group then lets it write a log that root makes, unless the log is its.
+std::optional<uid_t> writerByAnotherEntry(const LogFile& log, const Folder& folder) {
+    const auto services = lookUpAccount(log.folderAccount);
+    if (!services || services->id == folder.status.st_uid || !mayWriteFolder(folder, *services)) {
+        return std::nullopt;
+    }
+    const bool inTheFoldersGroup = std::ranges::find(services->groups, folder.status.st_gid) != services->groups.end();
+    if (inTheFoldersGroup && groupWritesFolder(folder)) {
+        return std::nullopt;
+    }
+    return services->id;
+}
+
+// Whom the folder goes to when this process makes it; nothing when it stays its own.
+std::optional<std::pair<uid_t, gid_t>> folderOwner(const LogFile& log) {
+    if (geteuid() != root) {
+        return std::nullopt;
+    }
+    const auto account = lookUpAccount(log.folderAccount);
+    return account ? std::optional{std::pair{account->id, account->group}} : std::nullopt;
 }
 
 // Those above the folder are 755 whatever the umask, so that every writer reaches it.
@@ -185,43 +321,6 @@ Folder::Folder(const LogFile& log, const std::filesystem::path& file)
     }
 }
 
-// Whether the folder's own group may write the folder. Where the folder has an access ACL, such as one that lets an
-// operator or a service write it, the group bits of its mode are the ACL's mask, the most that any named entry gets;
-// what the group itself gets is its own entry, and a named entry for that group, within the mask. An ACL that cannot
-// be read, or is not understood, lets the group write nothing.
-bool groupWritesFolder(const Folder& folder) {
-    if ((folder.status.st_mode & S_IWGRP) == 0) {
-        return false;
-    }
-    const int at = folder.descriptor.get();
-    const char* const name = "system.posix_acl_access";
-    const ssize_t size = fgetxattr(at, name, nullptr, 0);
-    if (size < 0) {
-        return errno == ENODATA || errno == ENOTSUP;  // no ACL: the group bits are the group's own
-    }
-    std::vector<char> acl(size);
-    if (fgetxattr(at, name, acl.data(), acl.size()) != size || acl.size() < sizeof(posix_acl_xattr_header) ||
-        (acl.size() - sizeof(posix_acl_xattr_header)) % sizeof(posix_acl_xattr_entry) != 0) {
-        return false;
-    }
-    posix_acl_xattr_header header{};
-    std::memcpy(&header, acl.data(), sizeof header);
-    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION) {
-        return false;
-    }
-    for (std::size_t offset = sizeof header; offset < acl.size(); offset += sizeof(posix_acl_xattr_entry)) {
-        posix_acl_xattr_entry entry{};
-        std::memcpy(&entry, acl.data() + offset, sizeof entry);
-        const unsigned tag = le16toh(entry.e_tag);
-        const bool theGroups =
-            tag == ACL_GROUP_OBJ || (tag == ACL_GROUP && le32toh(entry.e_id) == folder.status.st_gid);
-        if (theGroups && (le16toh(entry.e_perm) & ACL_WRITE) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A FIFO would hold the process up, were it not opened without waiting; a link is not followed.
 constexpr int appending = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 // Those of the folder's group write the logs only where they may write the folder too: a group that an operator
@@ -235,8 +334,10 @@ mode_t sharedMode(const Folder& folder) {
 //
 // Root, the account that runs the services and whoever else may write the folder all write one file, whichever of
 // them makes it. So it gets the folder's group, as far as this process may give it that; one that root makes goes to
-// the folder's owner, who then writes it whatever group an operator gave the folder.
-int createShared(const Folder& folder) {
+// the folder's owner, who then writes it whatever group an operator gave the folder, or to the account that runs the
+// services where that writes the folder by an entry of its own: the log is then that account's whichever of the two
+// made it, and the folder's group only reads it, as no group is given a log to write that it may not write the folder.
+int createShared(const LogFile& log, const Folder& folder) {
     static std::atomic<unsigned> serial;
     const int at = folder.descriptor.get();
     std::string made;
@@ -249,10 +350,12 @@ int createShared(const Folder& folder) {
             return -1;
         }
     }
-    const uid_t owner = geteuid() == root ? folder.status.st_uid : static_cast<uid_t>(-1);
-    // A process that may not give it that group leaves it in its own.
-    [[maybe_unused]] const bool shared = fchown(file, owner, folder.status.st_gid) == 0;
-    fchmod(file, sharedMode(folder));
+    const uid_t owner =
+        geteuid() != root ? static_cast<uid_t>(-1) : writerByAnotherEntry(log, folder).value_or(folder.status.st_uid);
+    // A process that may not give it that group leaves it in its own, which need not write the folder, and so only
+    // reads the log.
+    const bool foldersGroup = fchown(file, owner, folder.status.st_gid) == 0;
+    fchmod(file, foldersGroup ? sharedMode(folder) : 0640);
     if (renameat2(at, made.c_str(), at, folder.fileName.c_str(), RENAME_NOREPLACE) == 0) {
         return file;
     }
@@ -268,12 +371,12 @@ int createShared(const Folder& folder) {
     return failure == EEXIST ? openat(at, folder.fileName.c_str(), appending) : -1;
 }
 
-int openToAppend(const Folder& folder) {
+int openToAppend(const LogFile& log, const Folder& folder) {
     const int file = openat(folder.descriptor.get(), folder.fileName.c_str(), appending);
     if (file >= 0 || errno != ENOENT) {
         return file;
     }
-    return createShared(folder);
+    return createShared(log, folder);
 }
 
 // Looks the account and the group up as the system's name service has them.
@@ -318,8 +421,10 @@ bool isOfTheWritingGroup(const Folder& folder, const struct stat& file) {
 }
 
 // What keeps a line out of the file, if anything does. Whoever may write the folder can rename into it a file that
-// it may not write, or give a name there to one, so only a file of the folder's writers alone is written.
-const char* refusal(const Folder& folder, const struct stat& file) {
+// it may not write, or give a name there to one, so only a file of the folder's writers alone is written: root, the
+// folder's owner, this process, a member of a group that writes the folder, or the account that runs the services
+// where it writes the folder by another entry, whose log that is.
+const char* refusal(const LogFile& log, const Folder& folder, const struct stat& file) {
     if (!S_ISREG(file.st_mode)) {
         return "not a regular file";
     }
@@ -327,8 +432,9 @@ const char* refusal(const Folder& folder, const struct stat& file) {
         return "a file with another name elsewhere";
     }
     if (file.st_uid != root && file.st_uid != folder.status.st_uid && file.st_uid != geteuid() &&
-        !isOfTheWritingGroup(folder, file)) {
-        return "a file of an account that owns neither the folder nor this process, nor writes the folder by its group";
+        !isOfTheWritingGroup(folder, file) && writerByAnotherEntry(log, folder) != file.st_uid) {
+        return "a file of an account that owns neither the folder nor this process, nor writes the folder as its group "
+               "or as the services' account";
     }
     return nullptr;
 }
@@ -338,7 +444,7 @@ const char* refusal(const Folder& folder, const struct stat& file) {
 void LogFile::append(std::string_view line) const {
     const Folder folder(*this, absolutePath(path));
     rollOverWhenDue(*this, folder);
-    const Descriptor file(openToAppend(folder));
+    const Descriptor file(openToAppend(*this, folder));
     if (!file) {
         if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
             throw std::runtime_error(fmt::format("{}: a link or not a regular file, which is not written", path));
@@ -349,7 +455,7 @@ void LogFile::append(std::string_view line) const {
     if (fstat(file.get(), &status) != 0) {
         throwSystemError(path);
     }
-    if (const char* reason = refusal(folder, status)) {
+    if (const char* reason = refusal(*this, folder, status)) {
         throw std::runtime_error(fmt::format("{}: {}, which is not written", path, reason));
     }
     if (!file.writeAll(line)) {

@@ -1,5 +1,7 @@
 # Gives the program's logs in its log folder to the folder's owner and group, as the program now makes them: mode 660
 # where that group may write the folder, by its own entry and not an ACL's mask, and 640 where it only reads the logs.
+# Where ACCOUNT writes the folder by another entry, such as an ACL's for it or for a group of its, the logs go to it in
+# place of the folder's owner, so that root and it both write them.
 # The package's upgrade runs it:
 #
 #   perl share-logs.pl [--mend-folder] [--quiet] FOLDER ACCOUNT
@@ -12,10 +14,13 @@
 # without following a link; a folder that is a link, or lies behind one, is left as it is. In it, only the logs are
 # changed: the names that the log settings and the logrotate rule give, *.log, and their turned names. Each is opened
 # without following a link, and changed through its descriptor only if it is a regular file, root's or the folder
-# owner's, that the folder's owner and group could read before: the account may have renamed a file of root's there
-# that it could not. A log of the folder owner's with another name elsewhere, which a reader of a group that could
-# write the logs may have made, is refused by every writer: it is kept aside under a name that says so, and an empty
-# log takes its place. Perl is essential, the shell's tools are not enough for that.
+# owner's, that the account it goes to and the folder's group could read before, in a folder of root's too: the
+# account may have renamed a file of root's there that it could not, such as an operator's notes. Such a file is left
+# as it is, but for one under the name of a log that the program writes, which ACCOUNT could not write either, such as
+# one that root made for the readers where an ACL lets ACCOUNT write the folder: that would lose ACCOUNT's lines, so it
+# is kept aside as it is, under a name that says so, and an empty log takes its place. So is a log of the folder
+# owner's with another name elsewhere, which a reader of a group that could write the logs may have made, and which
+# every writer refuses. Perl is essential, the shell's tools are not enough for that.
 use strict;
 use warnings;
 use Config;
@@ -71,27 +76,29 @@ sub acl_of {
     return \@entries;
 }
 
-# Whether an account with these groups, or any member of them where no account is named, could read a file with this
-# owner, group and ACL, as the kernel decides. Root reads every file.
-sub could_read {
-    my ($acl, $owner, $group, $account, @groups) = @_;
+# Whether an account with these groups, or any member of them where no account is named, may do what the bits ask
+# (4 to read, 3 to add and take names in a folder) to a file or folder with this owner, group and ACL, as the kernel
+# decides. Root may do all.
+sub may {
+    my ($wanted, $acl, $owner, $group, $account, @groups) = @_;
     return 0 unless $acl;
     return 1 if defined $account && $account == 0;
     my ($mask) = map { $_->[1] } grep { $_->[0] == ACL_MASK } @$acl;
     $mask //= 7;
     my %member = map { $_ => 1 } @groups;
-    my $reads = sub { ($_[0] & 4) != 0 };
+    my $grants = sub { ($_[0] & $wanted) == $wanted };
     if (defined $account) {
-        return $reads->(map { $_->[1] } grep { $_->[0] == ACL_USER_OBJ } @$acl) if $account == $owner;
+        return $grants->(map { $_->[1] } grep { $_->[0] == ACL_USER_OBJ } @$acl) if $account == $owner;
         for my $entry (grep { $_->[0] == ACL_USER && $_->[2] == $account } @$acl) {
-            return $reads->($entry->[1] & $mask);
+            return $grants->($entry->[1] & $mask);
         }
     }
     my @by_group = grep { ($_->[0] == ACL_GROUP_OBJ && $member{$group}) || ($_->[0] == ACL_GROUP && $member{ $_->[2] }) }
         @$acl;
-    return scalar grep { $reads->($_->[1] & $mask) } @by_group if @by_group;
-    return $reads->(map { $_->[1] } grep { $_->[0] == ACL_OTHER } @$acl);
+    return scalar grep { $grants->($_->[1] & $mask) } @by_group if @by_group;
+    return $grants->(map { $_->[1] } grep { $_->[0] == ACL_OTHER } @$acl);
 }
+sub could_read { return may(4, @_) }
 
 # The groups of an account: its own, and those that name it.
 sub groups_of {
@@ -129,10 +136,30 @@ my $folder_acl = acl_of($handle, $folder_mode);
 my $group_writes = ($folder_mode & S_IWGRP) && $folder_acl
     && grep { ($_->[0] == ACL_GROUP_OBJ || ($_->[0] == ACL_GROUP && $_->[2] == $group)) && $_->[1] & 2 } @$folder_acl;
 my $log_mode = $group_writes ? 0660 : 0640;
-my @owner_groups = groups_of($owner);
+# Where the account writes the folder by another entry than its owner's or its group's, such as an operator's
+# u:trelvon:rwx or g:trelvon:rwx on a folder of root's, a log that root makes is the account's, for both to write it.
+my $log_owner = $owner;
+my (undef, undef, $services) = getpwnam $account;
+my @services_groups = defined $services ? groups_of($services) : ();
+if (defined $services && $services != $owner) {
+    $log_owner = $services
+        if may(3, $folder_acl, $owner, $group, $services, @services_groups)
+        && !($group_writes && grep { $_ == $group } @services_groups);
+}
+my @log_owner_groups = groups_of($log_owner);
 
 my $logs = qr/\.log(?:\.[0-9]+(?:\.gz)?|\.[0-9]{4}-[0-9]{2}-[0-9]{2})?\z/;
-my (@left, @unreadable, @aside);
+# The logs that the package's log settings name, which the program writes.
+my %written = map { $_ => 1 } qw(trelvon.log cmdline.log cliservice.log);
+# A free name beside the file's, for keeping it aside.
+sub aside_name {
+    my ($name, $why) = @_;
+    my $kept = "$name.$why";
+    for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.$why$count" }
+    return $kept;
+}
+
+my (@left, @unreadable, @unshared, @aside);
 opendir my $entries, '.' or exit 0;
 for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     if ($name !~ $logs) {
@@ -152,31 +179,44 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         next;
     }
     next unless $uid == 0 || $uid == $owner;
-    # The folder's owner and group are given only what they could read before, unless it is the owner's own already.
+    # The account that it would go to and the folder's group are given only what they could read before, unless it is
+    # that account's own already and the account is not root, in whose folder any file of an operator's may lie.
     my $acl = acl_of($file, $mode);
-    if ($uid != $owner
-        && !(could_read($acl, $uid, $gid, $owner, @owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
+    if (($uid != $log_owner || $uid == 0)
+        && !(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
     {
-        push @unreadable, $name;
-        next;
+        # One that the program writes, but that the account could not write either, would lose the account's lines:
+        # it is kept aside as it is, and a new log takes its place.
+        if (!$written{$name} || !defined $services || may(2, $acl, $uid, $gid, $services, @services_groups)) {
+            push @unreadable, $name;
+            next;
+        }
+        my $kept = aside_name($name, 'unshared');
+        rename $name, $kept or next;
+        push @unshared, shown($name) . " as " . shown($kept);
+        sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }
-    if ($names != 1) {
+    elsif ($names != 1) {
         # Renaming takes the name, never what it names, and hands the file to nobody; the link elsewhere reaches only
         # the file kept aside, which its group no longer writes.
-        my $kept = "$name.linked";
-        for (my $count = 2; lstat $kept; ++$count) { $kept = "$name.linked$count" }
+        my $kept = aside_name($name, 'linked');
         rename $name, $kept or next;
         chmod $mode & 07755, $file;
         push @aside, shown($name) . " as " . shown($kept);
         sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }
-    chown $owner, $group, $file;
+    chown $log_owner, $group, $file;
     chmod $log_mode, $file;
 }
 say_once("left as they are in " . shown($folder) . ", being none of its logs: " . listed(@left)) if @left;
-say_once("left as they are in " . shown($folder) . ", being files that its owner or group could not read: "
+say_once("left as they are in " . shown($folder) . ", being files that the account or the group that they would go to "
+        . "could not read: "
         . listed(@unreadable))
     if @unreadable;
+say_once("kept aside in " . shown($folder) . ", being logs that " . shown($account) . " could not write, nor be given, "
+        . "each with a new log in its place: "
+        . join ', ', @unshared)
+    if @unshared;
 say_once("kept aside in " . shown($folder) . ", having another name elsewhere, each with a new log in its place: "
         . join ', ', @aside)
     if @aside;

@@ -188,13 +188,55 @@ class ShareLogsTest(unittest.TestCase):
         self.assertEqual(
             self.share(folder),
             [
-                f"tavroapplications: left as they are in {folder}, being files that its owner or group could not read: "
+                f"tavroapplications: left as they are in {folder}, being files that the account or the group that "
+                "they would go to could not read: "
                 "named-services.log, notes.log, readers-group.log, roots-group.log, services-group.log"
             ],
         )
         self.assertEqual({path: state(path) for path in untouched}, untouched)
         for name in ["named-both.log", "everyones.log"]:
             self.assertEqual(state(folder / name)[:3], (services, OPERATOR_GROUP, "0o640"), name)
+
+    # In a folder of root's, a file of root's may be an operator's too, such as notes that the services' account, which
+    # writes the folder, renamed to a log's name. Where it writes the folder by an entry of the ACL, for its account or a
+    # group of its, the logs go to it, as the program now makes them, for root and it to write them; but no file goes
+    # to it, nor to the folder's group, that it could not read before, such as a log that root made 640 for the
+    # readers. Such a log of the program's, which the services' account could not write either, is kept aside for a
+    # new one; any other is left as it is.
+    def test_in_a_folder_of_roots_a_file_goes_only_to_those_who_could_read_it(self):
+        services = SERVICES.pw_uid
+        for group, folder_mode, acl, log_owner, log_mode, unshared in [
+            (SERVICES.pw_gid, 0o2770, [], 0, "0o660", ["cliservice.log"]),
+            (OPERATOR_GROUP, 0o2750, [(USER, services, 7)], services, "0o640", ["cliservice.log", "cmdline.log"]),
+            (OPERATOR_GROUP, 0o2750, [(GROUP, SERVICES.pw_gid, 7)], services, "0o640", ["cliservice.log", "cmdline.log"]),
+            (0, 0o755, [(USER, services, 7)], services, "0o640", ["cliservice.log", "cmdline.log"]),
+        ]:
+            with self.subTest(group=group, folder_mode=oct(folder_mode), acl=acl):
+                folder = self.folder(f"logs{len(os.listdir(self.top))}", 0, group, folder_mode)
+                if acl and not give_acl(folder, acl):
+                    self.skipTest(f"the file system of {folder} keeps no ACLs")
+                make(folder / "notes.log", 0, 0, 0o600, b"root's notes\n")
+                make(folder / "cliservice.log", 0, 0, 0o600, b"root's\n")
+                make(folder / "cmdline.log", 0, group, 0o640, b"for the readers\n")
+                make(folder / "trelvon.log", 0, 0, 0o644)
+                before = {path.name: state(path) for path in folder.iterdir()}
+
+                self.assertEqual(
+                    self.share(folder),
+                    [
+                        f"tavroapplications: left as they are in {folder}, being files that the account or the group "
+                        "that they would go to could not read: notes.log",
+                        f"tavroapplications: kept aside in {folder}, being logs that {SERVICES.pw_name} could not "
+                        "write, nor be given, each with a new log in its place: "
+                        + ", ".join(f"{name} as {name}.unshared" for name in unshared),
+                    ],
+                )
+                self.assertEqual(state(folder / "notes.log"), before["notes.log"])
+                for name in unshared:
+                    self.assertEqual(state(folder / f"{name}.unshared"), before[name], name)
+                    self.assertEqual(state(folder / name), (log_owner, group, log_mode, b""), name)
+                for name in {"cmdline.log", "trelvon.log"} - set(unshared):
+                    self.assertEqual(state(folder / name), (log_owner, group, log_mode, before[name][3]), name)
 
     # Where the logs were 660 for the folder's group of readers, a reader could give one a name in a folder of its own,
     # and every writer then refuses the log. The upgrade keeps it aside and makes a new one, which the reader's link

@@ -235,7 +235,8 @@ TEST_F(Log, AMissingOrFaultyConfigurationIsSilent) {
 // also when an operator gives the folder a group of its own, as Debian does for many logs: one for its readers, or a
 // folder of root's that the services' group writes, as Debian keeps PostgreSQL's. Only a group that may write the
 // folder may write the log: an ACL that lets another account or group write it raises the group bits of the
-// folder's mode, its mask, and not what the group itself may do.
+// folder's mode, its mask, and not what the group itself may do. Where an ACL's entry of its own lets the services'
+// account write a folder that is not its, the log is that account's, whoever made it, and the folder's group reads it.
 TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can write as other accounts";
@@ -243,7 +244,9 @@ TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const PackagedLogFolder packaged;
-    const LogFile log{.path = packaged.log};
+    const LogFile log{.path = packaged.log, .folderAccount = "nobody"};
+    const uid_t services = nobody->pw_uid;
+    const gid_t servicesGroup = nobody->pw_gid;
     const struct {
         uid_t owner;
         gid_t group;
@@ -251,16 +254,24 @@ TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
         std::vector<NamedEntry> acl;
         uid_t service;
         const char* fileMode;
+        uid_t rootsLogGoesTo;
     } arrangements[] = {
-        {serviceAccount, serviceAccount, 0750, {}, serviceAccount, "640"},
-        {serviceAccount, operatorGroup, 02750, {}, serviceAccount, "640"},
-        {serviceAccount, operatorGroup, 02750, {{ACL_USER, otherAccount, 7}}, serviceAccount, "640"},
-        {serviceAccount, operatorGroup, 02750, {{ACL_GROUP, serviceAccount, 7}}, serviceAccount, "640"},
-        {root, nobody->pw_gid, 02770, {}, nobody->pw_uid, "660"},
-        {root, nobody->pw_gid, 02770, {{ACL_USER, otherAccount, 5}}, nobody->pw_uid, "660"},
-        {root, nobody->pw_gid, 02750, {{ACL_GROUP, nobody->pw_gid, 7}}, nobody->pw_uid, "660"},
+        {serviceAccount, serviceAccount, 0750, {}, serviceAccount, "640", serviceAccount},
+        {serviceAccount, operatorGroup, 02750, {}, serviceAccount, "640", serviceAccount},
+        {serviceAccount, operatorGroup, 02750, {{ACL_USER, otherAccount, 7}}, serviceAccount, "640", serviceAccount},
+        {serviceAccount, operatorGroup, 02750, {{ACL_GROUP, serviceAccount, 7}}, serviceAccount, "640", serviceAccount},
+        {root, servicesGroup, 02770, {}, services, "660", root},
+        {root, servicesGroup, 02770, {{ACL_USER, otherAccount, 5}}, services, "660", root},
+        {root, servicesGroup, 02750, {{ACL_GROUP, servicesGroup, 7}}, services, "660", root},
+        // The services write the folder by a named entry: their group's, their account's, or in a folder of another
+        // account's; or as all others do.
+        {root, operatorGroup, 02750, {{ACL_GROUP, servicesGroup, 7}}, services, "640", services},
+        {root, root, 0755, {{ACL_USER, services, 7}}, services, "640", services},
+        {otherAccount, operatorGroup, 02750, {{ACL_USER, services, 7}}, services, "640", services},
+        {root, root, 01777, {}, services, "660", services},
+        {root, operatorGroup, 0770, {{ACL_USER, services, 7}}, services, "660", services},
     };
-    for (const auto& [owner, group, folderMode, acl, service, fileMode] : arrangements) {
+    for (const auto& [owner, group, folderMode, acl, service, fileMode, rootsLogGoesTo] : arrangements) {
         chown(packaged.folder.c_str(), owner, group);
         chmod(packaged.folder.c_str(), folderMode);
         if (!giveAcl(packaged.folder, acl)) {
@@ -276,9 +287,12 @@ TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
                 EXPECT_EQ(readFile(log.path), "first\nsecond\n");
                 struct stat status{};
                 stat(log.path.c_str(), &status);
-                EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), fileMode);
-                EXPECT_EQ(status.st_uid, first == root ? owner : service);
-                EXPECT_EQ(status.st_gid, group);
+                EXPECT_EQ(status.st_uid, first == root ? rootsLogGoesTo : service);
+                // The services may not give their log a group that is not theirs, but for the folder's
+                // set-group-ID bit; their own group then only reads it.
+                const bool foldersGroup = first == root || (folderMode & S_ISGID) != 0 || group == service;
+                EXPECT_EQ(status.st_gid, foldersGroup ? group : servicesGroup);
+                EXPECT_EQ(fmt::format("{:o}", status.st_mode & 07777), foldersGroup ? fileMode : "640");
             }
         }
     }
@@ -388,7 +402,7 @@ TEST(LogFile, WritesOnlyARegularFileOfTheFolderAlone) {
 
 // The services' account may rename into its folder a file that another account owns and it may not write. Where the
 // folder's group may write the folder, a log of that group's that it may write, made by one of its members, is a
-// writer's; no other is.
+// writer's, and so is the services' own where an entry of their own lets them write the folder; no other is.
 TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
     if (geteuid() != root) {
         GTEST_SKIP() << "only root can give a file to another account";
@@ -398,7 +412,7 @@ TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
     const uid_t member = nobody->pw_uid;
     const gid_t group = nobody->pw_gid;
     const PackagedLogFolder packaged;
-    const LogFile log{.path = packaged.log};
+    const LogFile log{.path = packaged.log, .folderAccount = "nobody"};
     const struct {
         const char* file;
         uid_t folderOwner;
@@ -418,6 +432,13 @@ TEST(LogFile, RootWritesNoFileOfAnotherAccountInTheServicesFolder) {
          02750,
          {{ACL_USER, otherAccount, 7}},
          member,
+         group,
+         0660},
+        {"another account's where the services write the folder by a named entry",
+         root,
+         02750,
+         {{ACL_USER, member, 7}},
+         otherAccount,
          group,
          0660},
     };
