@@ -178,6 +178,7 @@ class OneShotTest(unittest.TestCase):
             shutil.copyfile(replaced.get(built.stem, built), top / "objects" / built.name)
         # The folder's parent as it is, under a layer that holds the folder.
         script = """set -e
+        umask 022
         mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/upper,workdir=$2/work" "$1"
         install -d -m 755 "$3"
         install -m 644 "$2"/objects/*.so "$3"

@@ -151,8 +151,12 @@ TEST(OnDemand, WithoutItsOwnProcAProgramLoadsOnlyItsCheckedInstalledObjects) {
     const std::string said = inNamespace(Namespace::withoutProc, [&] {
         std::string said;
         for (const auto& [folder, object] : {std::pair{"/proc/other", OTHER_BUILD_HTTP}, {"/proc/own", ""}}) {
+            // As the package installs them, whatever the umask.
+            const std::string path = std::string(folder) + "/http.so";
             fs::create_directory(folder);
-            fs::copy_file(*object != '\0' ? object : built + "/http.so", std::string(folder) + "/http.so");
+            fs::permissions(folder, fs::perms(0755));
+            fs::copy_file(*object != '\0' ? object : built + "/http.so", path);
+            fs::permissions(path, fs::perms(0644));
             try {
                 const auto* http = static_cast<const HttpEntryPoints*>(loadOnDemandFrom({folder, true}, "http"));
                 said += fmt::format("{} loaded: {}\n", folder, http->send != nullptr);
