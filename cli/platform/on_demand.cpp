@@ -1,5 +1,6 @@
 #include "platform/on_demand.h"
 
+#include "platform/build_identity.h"
 #include "platform/descriptor.h"
 
 #include <dlfcn.h>
@@ -7,7 +8,9 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <link.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +24,20 @@
 #include <utility>
 #include <vector>
 
+// Defined by a program of this build alone: each of its objects refers to it (TRELVON_ON_DEMAND_IDENTITY), and the
+// system's loader refuses one that names another build's before it runs any of the object's code.
+extern "C" {
+[[gnu::visibility("default")]] extern const char TRELVON_BUILD_SYMBOL;
+[[gnu::used]] const char TRELVON_BUILD_SYMBOL = 0;
+}
+
 namespace trelvon {
 namespace {
+
+// What an object of this program must say that it is.
+std::string identityOf(std::string_view kind) {
+    return OnDemandIdentity(kind, TRELVON_VERSION, TRELVON_BUILD, nullptr).text;
+}
 
 // The address that a pointer of the program's dynamic section stands for: the loader adjusts some of them in place by
 // where it put the program, and leaves others as the file has them.
@@ -124,7 +139,7 @@ bool readPart(int file, Part& part, std::uint64_t offset) {
 
 // What is wrong with the file as the object `kind` of this program, read from the file alone, so that none of its code
 // runs before it is known: every part that its ELF headers name lies within it, so that mapping it cannot reach beyond
-// its end, and its dynamic symbol trelvonOnDemandIdentity says the kind and this program's version.
+// its end, and its dynamic symbol trelvonOnDemandIdentity says the kind and this program's version and build.
 std::optional<std::string> fault(int file, off_t size, std::string_view kind) {
     ElfW(Ehdr) header{};
     if (!readPart(file, header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
@@ -173,18 +188,19 @@ std::optional<std::string> fault(int file, off_t size, std::string_view kind) {
                 std::string_view(name) != wanted) {
                 continue;
             }
-            if (symbol.st_size != sizeof(OnDemandIdentity) || symbol.st_shndx == SHN_UNDEF) {
+            // The text comes first, as in the objects of builds that said only the kind and the version.
+            if (symbol.st_size < sizeof(OnDemandIdentity::text) || symbol.st_shndx == SHN_UNDEF) {
                 return notOurs;
             }
             for (const ElfW(Phdr) & segment : segments) {
                 if (segment.p_type == PT_LOAD && symbol.st_value >= segment.p_vaddr &&
-                    symbol.st_value - segment.p_vaddr + sizeof(OnDemandIdentity) <= segment.p_filesz) {
-                    OnDemandIdentity identity("", "");
-                    if (!readPart(file, identity, segment.p_offset + (symbol.st_value - segment.p_vaddr))) {
+                    symbol.st_value - segment.p_vaddr + sizeof(OnDemandIdentity::text) <= segment.p_filesz) {
+                    char text[sizeof(OnDemandIdentity::text)]{};
+                    if (!readPart(file, text, segment.p_offset + (symbol.st_value - segment.p_vaddr))) {
                         return cutShort;
                     }
-                    const std::string_view said(identity.text, strnlen(identity.text, sizeof identity.text));
-                    const std::string expected = fmt::format("{} {}", kind, TRELVON_VERSION);
+                    const std::string_view said(text, strnlen(text, sizeof text));
+                    const std::string expected = identityOf(kind);
                     if (said != expected) {
                         return fmt::format("it is {}, not {}", said, expected);
                     }
@@ -195,6 +211,29 @@ std::optional<std::string> fault(int file, off_t size, std::string_view kind) {
         }
     }
     return notOurs;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The path of the descriptor in this process's own /proc, where that names the file that was checked. The number is
+// /proc/self's, which in a /proc of another PID namespace is not getpid(), and stays in the path, so that a
+// sanitizer's symbolizer, another process, finds the file. Without /proc, or with a folder of another kind in its
+// place, there is none.
+std::optional<std::string> ownDescriptorPath(int file, const struct stat& checked) {
+    struct statfs system{};
+    char self[32]{};
+    const ssize_t length = readlink("/proc/self", self, sizeof self - 1);
+    if (statfs("/proc", &system) != 0 || system.f_type != PROC_SUPER_MAGIC || length <= 0) {
+        return std::nullopt;
+    }
+    std::string path = fmt::format("/proc/{}/fd/{}", std::string_view(self, static_cast<std::size_t>(length)), file);
+    struct stat named{};
+    if (stat(path.c_str(), &named) != 0 || !sameFile(named, checked)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::mutex loadingMutex;
@@ -235,25 +274,44 @@ const void* loadOnDemandFrom(const OnDemandFolder& folder, std::string_view kind
     if (const auto found = fault(file.get(), status.st_size, kind)) {
         refuse(path, *found);
     }
-    // The file that was checked is the file that is loaded. The descriptor stays open as long as the object stays
-    // loaded, and the name holds the process's number, so that a sanitizer's symbolizer, another process, finds it.
-    const std::string loaderPath = fmt::format("/proc/{}/fd/{}", getpid(), file.get());
+    // The file that was checked is the file that is loaded: through its descriptor, which stays open as long as the
+    // object stays loaded; or, where the process has no /proc of its own, by its path in the installed folder, which
+    // only root can change. An upgrade may still replace the file there between the check and the load: what the
+    // loader then maps must be of this build (TRELVON_ON_DEMAND_IDENTITY) and is checked again before it is used.
+    const std::optional<std::string> descriptorPath = ownDescriptorPath(file.get(), status);
+    if (!descriptorPath) {
+        if (!folder.installed) {
+            refuse(path, "this process has no /proc of its own, without which only an installed object is loaded");
+        }
+        struct stat named{};
+        if (fstatat(at.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, status)) {
+            refuse(path, "it was replaced while it was checked");
+        }
+    }
+    const std::string& loaderPath = descriptorPath ? *descriptorPath : path;
     // Every symbol now, so that one that does not fit this program fails here and not in the middle of a command.
     void* object = dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (object == nullptr) {
         const char* reason = dlerror();
         std::string said = reason != nullptr ? reason : "the loader refuses it";
-        // The loader names the file by the descriptor's path.
+        // The loader names the file by the path that it was given.
         if (said.starts_with(loaderPath + ": ")) {
             said.erase(0, loaderPath.size() + 2);
         }
         refuse(path, said);
     }
+    const auto* identity = static_cast<const OnDemandIdentity*>(dlsym(object, "trelvonOnDemandIdentity"));
+    if (identity == nullptr ||
+        std::string_view(identity->text, strnlen(identity->text, sizeof identity->text)) != identityOf(kind)) {
+        refuse(path, "it was replaced while it was loaded");
+    }
     const void* entryPoints = dlsym(object, "trelvonEntryPoints");
     if (entryPoints == nullptr) {
         refuse(path, "no entry points");
     }
-    file.release();
+    if (descriptorPath) {
+        file.release();
+    }
     return entryPoints;
 }
 

@@ -35,18 +35,25 @@ struct OnDemandFolder {
 const OnDemandFolder& onDemandFolder();
 
 // Loads `<kind>.so` from the folder, as onDemandEntryPoints does, and keeps nothing: one that is a link, is not a
-// regular file, is cut short, is not root's where it is installed, or is another kind's or another version's is
-// refused before any of its code runs but the loader's.
+// regular file, is cut short, is not root's where it is installed, or is another kind's, another version's or another
+// build's is refused before any of its code runs but the loader's. It is loaded through the descriptor of the file
+// that was checked, or, where the process has no /proc of its own, by its path, which only root can change, and only
+// where it is installed.
 const void* loadOnDemandFrom(const OnDemandFolder& folder, std::string_view kind);
 
-// What an object says it is: its kind and the program's version, as "http 8.98.87".
+// What an object says it is: its kind, the program's version and the build that made both (cli/build_identity.cmake),
+// as "http 8.98.87 build 0123456789abcdef0123456789abcdef", and a reference to the symbol that only a program of that
+// build defines, so that the system's loader itself refuses an object of another build before any of its code runs.
 struct OnDemandIdentity {
     static constexpr std::size_t size = 64;
     char text[size]{};
+    const void* program = nullptr;
 
-    constexpr OnDemandIdentity(std::string_view kind, std::string_view version) {
+    constexpr OnDemandIdentity(std::string_view kind, std::string_view version, std::string_view build,
+                               const void* programOfTheBuild)
+        : program(programOfTheBuild) {
         std::size_t at = 0;
-        for (const std::string_view part : {kind, std::string_view(" "), version}) {
+        for (const std::string_view part : {kind, std::string_view(" "), version, std::string_view(" build "), build}) {
             for (const char c : part) {
                 if (at + 1 >= size) {
                     throw std::length_error("an on-demand object's identity is too long");  // as a constant, no build
@@ -64,9 +71,12 @@ const EntryPoints& loadOnDemand() {
 
 }  // namespace trelvon
 
-// Defines the table of entry points, with the name that loadOnDemand looks for, and what the object is: the build gives
-// each of them and the program TRELVON_VERSION.
-#define TRELVON_ENTRY_POINTS(EntryPoints)                                                                          \
+// Defines the table of entry points, with the name that loadOnDemand looks for.
+#define TRELVON_ENTRY_POINTS(EntryPoints) extern "C" [[gnu::visibility("default")]] const EntryPoints trelvonEntryPoints
+
+// Defines what the object is, in a source that the build writes for each (add_on_demand in cli/CMakeLists.txt) and
+// compiles with TRELVON_VERSION and platform/build_identity.h.
+#define TRELVON_ON_DEMAND_IDENTITY(kind)                                                                           \
+    extern "C" const char TRELVON_BUILD_SYMBOL;                                                                    \
     extern "C" [[gnu::visibility("default")]] constinit const ::trelvon::OnDemandIdentity trelvonOnDemandIdentity( \
-        EntryPoints::kind, TRELVON_VERSION);                                                                       \
-    extern "C" [[gnu::visibility("default")]] const EntryPoints trelvonEntryPoints
+        kind, TRELVON_VERSION, TRELVON_BUILD, &TRELVON_BUILD_SYMBOL)

@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import Installation, numbers, wait_until
+from harness import Installation, numbers, sandbox, wait_until
 from harness.failure import PATIENCE
 
 # Where the package installs the shared objects.
@@ -131,6 +131,69 @@ class OneShotTest(unittest.TestCase):
         subprocess.run(["cmake", "-P", folder / "remove-run-path.cmake"], check=True, stdout=subprocess.DEVNULL,
                        timeout=PATIENCE)
         return installed
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "only root can make namespaces")
+    def test_in_a_pid_namespace_that_sees_this_ones_proc_the_installed_program_loads_its_objects(self):
+        # There the program has another number than in /proc. The shell loads its own object, and those of the
+        # commands, when it starts; its replies go to the standard error.
+        errors = self.shell_with_the_package({}, "pri read a b\n")
+        self.assertIn("read-pri\tpri read a b", errors)
+        self.assertNotIn("cannot load", errors)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "only root can make namespaces")
+    def test_an_installed_object_of_another_build_of_the_same_version_is_refused_with_its_reason(self):
+        # As when a package of the same version is unpacked while the program starts.
+        errors = self.shell_with_the_package({"http": sandbox.BUILD / "tests/unit/other-build/http.so"},
+                                             "pri read a b\n")
+        identity = (sandbox.BUILD / "generated/platform/build_identity.h").read_text()
+        build = re.search(r'TRELVON_BUILD "(\w+)"', identity)[1]
+        folder, version = self.installed_folder()
+        self.assertIn(
+            f"trelvon: cannot load {folder}/http.so: it is http {version} build 0123456789abcdef0123456789abcdef, "
+            f"not http {version} build {build}\n",
+            errors,
+        )
+        self.assertIn("read-pri\tpri read a b", errors)
+        self.assertRegex(self.installation.log(), rf"cannot load {folder}/http\.so: it is http {version} build 0123")
+
+    @staticmethod
+    def installed_folder():
+        """Where the package installs the objects, and the program's version."""
+        cache = (sandbox.BUILD / "CMakeCache.txt").read_text()
+        version = re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.*)$", cache, re.M)[1]
+        (compiler,) = (sandbox.BUILD / "CMakeFiles").glob("*/CMakeCXXCompiler.cmake")
+        architecture = re.search(r'set\(CMAKE_LIBRARY_ARCHITECTURE "(.*)"\)', compiler.read_text())
+        return Path("/usr/lib", architecture[1] if architecture else "", "trelvon", version), version
+
+    def shell_with_the_package(self, replaced, typed):
+        """The error output of the shell of the program as installed, given what is typed, run in a mount namespace
+        where the package's folder holds the objects of the build, root's as the package leaves them, but those that
+        `replaced` names by kind, and in a PID namespace of its own, which sees this one's /proc."""
+        folder, _ = self.installed_folder()
+        top = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, top)
+        for name in ["objects", "upper", "work"]:
+            (top / name).mkdir()
+        for built in (sandbox.BUILD / "on-demand").glob("*.so"):
+            shutil.copyfile(replaced.get(built.stem, built), top / "objects" / built.name)
+        # The folder's parent as it is, under a layer that holds the folder.
+        script = """set -e
+        umask 022
+        mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/upper,workdir=$2/work" "$1"
+        install -d -m 755 "$3"
+        install -m 644 "$2"/objects/*.so "$3"
+        shift 3
+        exec unshare --pid --fork "$@"
+        """
+        shell = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", folder.parent.parent, top,
+             folder, self.as_installed(), "commandline"],
+            env=self.installation.environment, cwd=self.installation.root, input=typed, capture_output=True, text=True,
+            timeout=4 * PATIENCE,
+        )
+        self.assertEqual(shell.returncode, 255, shell)  # as at the end of its input
+        self.assertNotIn("AddressSanitizer", shell.stderr)
+        return shell.stderr
 
     def test_log_settings_that_it_does_not_write_itself_are_written_by_log4cxx(self):
         properties = self.installation.root / "etc/zentrova/logproperties/tavrotrelvon.properties"
