@@ -710,8 +710,9 @@ class ReadsUnderTheLock(Halfway):
 
 class ChecksBeforeTheirWrites(Halfway):
     """A check that a write relies on (a key that no record holds, a time that no shift covers, a priority that no
-    other server of the kind has, the tiers that an agent holds) is made under the lock of what it reads: a second
-    command that comes between the first's check and its write waits, and the two end as one after the other."""
+    other server of the kind has, the tiers that an agent holds, an agent's name that no other owner holds) is made
+    under the lock of what it reads: a second command that comes between the first's check and its write waits, and
+    the two end as one after the other."""
 
     def setUp(self):
         self.installation = self.enterContext(Installation(private_network=True))
@@ -749,6 +750,20 @@ class ChecksBeforeTheirWrites(Halfway):
                      " FROM callcenter.tavrotiers WHERE acd = 'r10sales'),"
                      " (SELECT string_agg(level::text, ',') FROM callcenter.tiers WHERE agent = 'r10ag')",
              [("6 at 2", "2")]),
+            # The owner of an agent's name, which logins, numbers and useragents share: a login's add that has found
+            # the name free, and a number's first ACD login that has found it no login's, make it theirs before the
+            # other looks; the other finds it taken, and no agent has two owners.
+            (["user create r10login"], "user update r10login roleagent add 2001",
+             ("apps", "INSERT INTO users.m_loginagents"), "useragent create r10login",
+             ["user:r10login updated role agent sucessfully", "agent: r10login already exists"],
+             "apps", "SELECT name, contact FROM agents WHERE name = 'r10login'",
+             [("r10login", "[call_timeout=30]user/2001")]),
+            (["extension create 2986 phone", "user create 2986"], "extension update 2986 acd login",
+             ("apps", "INSERT INTO agents"), "user update 2986 roleagent add 2001",
+             ["Sucessfully loging Extension: 2986", "agent: 2986 already exists"],
+             "apps", "SELECT name, contact, (SELECT count(*) FROM users.m_loginagents WHERE loginid = name)"
+                     " FROM agents WHERE name = '2986'",
+             [("2986", "[call_timeout=30]user/2986", "0")]),
             # A key that the table's primary key also keeps: the second answers as it would alone.
             ([], "designation create D10 Clerk", ("main", "INSERT INTO billing.m_designation"),
              "designation create D10 Porter",
