@@ -9,27 +9,19 @@
 namespace trelvon {
 namespace {
 
-// Whether the switch holds the agent now: as its table has it, or as it answers the add.
-bool addUnlessKnown(Sql& apps, std::string_view name) {
-    try {
-        if (apps.exists("SELECT 1 FROM agents WHERE name = $1", name)) {
-            return true;
-        }
-    } catch (const std::exception& error) {
-        objlog.error("Exception at updateAgent Error: {}", error.what());
-    }
-    return isDoneBySwitch(executeForAgent(name, callcenter::agentAdd(name)), "callcenter_config agent add", name);
-}
-
-// The agent is there once the switch has taken it, whichever of its values the switch refuses; its tier of a queue
-// given, once the switch holds that too.
+// The agent is there once the switch has taken it and its contact, which makes it reachable, whichever of its other
+// values the switch refuses; its tier of a queue given, once the switch holds that too.
 bool updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
                  const AgentDefaults& defaults) {
-    if (!addUnlessKnown(apps, name)) {
+    if (!addSwitchAgent(apps, name)) {
         return false;
     }
+    const ConsoleCommand contactStep = callcenter::agentSet("contact", name, contact);
     for (const ConsoleCommand& command : callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults)) {
-        executeForAgent(name, command);
+        const ConsoleAnswer answer = executeForAgent(name, command);
+        if (command.text() == contactStep.text() && !isDoneBySwitch(answer, "the contact", name)) {
+            return false;
+        }
     }
     const ConsoleAnswer tier = executeForAgent(name, callcenter::tierAdd(queue, name));
     return queue.empty() || tierIsAsAsked(apps, tier, queue, name, true);
@@ -221,26 +213,63 @@ bool switchHoldsAgentOf(Sql& apps, std::string_view name) {
     }
 }
 
+namespace {
+
+// Nothing where the switch's table cannot be read.
+std::optional<bool> tableHoldsAgent(Sql& apps, std::string_view name) {
+    try {
+        return apps.exists("SELECT 1 FROM agents WHERE name = $1", name);
+    } catch (const std::exception& error) {
+        objlog.error("Whether the switch holds the agent {} cannot be read: {}", name, error.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool addSwitchAgent(Sql& apps, std::string_view name) {
+    if (tableHoldsAgent(apps, name) == true) {
+        return true;
+    }
+    const ConsoleAnswer answer = executeForAgent(name, callcenter::agentAdd(name));
+    if (tableHoldsAgent(apps, name) == true) {
+        return true;
+    }
+    isDoneBySwitch(answer, "callcenter_config agent add", name);
+    objlog.error("The switch's table holds no agent {}", name);
+    return false;
+}
+
+// A refused add leaves what was asked where the tier is there; a delete, whatever the switch answers, only where the
+// table lacks it.
 bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held) {
-    if (answer.refused()) {
+    if (answer.refused() || !held) {
         try {
             if (apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, agent) == held) {
                 return true;
             }
         } catch (const std::exception& error) {
             objlog.error("Whether the switch holds the tier {} of {} cannot be read: {}", queue, agent, error.what());
+            return false;
+        }
+        if (!held) {
+            objlog.error("The switch's table holds the tier {} of {} still: {}", queue, agent,
+                         answer.ran ? trim(answer.output) : "the console did not run");
+            return false;
         }
     }
     return isDoneBySwitch(answer, fmt::format("the tier {}", queue), agent);
 }
 
+// Whatever the switch answers, as it refuses to delete an agent that it lacks and answers +OK to one whose SQL failed.
 bool removeSwitchAgent(Sql& apps, std::string_view name) {
     const ConsoleAnswer answer = executeForAgent(name, callcenter::agentDel(name));
-    // The switch refuses to delete an agent that it lacks: that leaves what was asked.
-    if (answer.refused() && !switchHoldsAgentOf(apps, name)) {
+    if (!switchHoldsAgentOf(apps, name)) {
         return true;
     }
-    return isDoneBySwitch(answer, "callcenter_config agent del", name);
+    objlog.error("The switch's tables hold an agent of {} still: {}", name,
+                 answer.ran ? trim(answer.output) : "the console did not run");
+    return false;
 }
 
 bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
@@ -254,7 +283,7 @@ bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_v
         if (equalsIgnoreCase(action, "add")) {
             return giveAgentRole(users, apps, name, queue, extension);
         }
-        addUnlessKnown(apps, name);
+        addSwitchAgent(apps, name);
         return removeSwitchAgent(apps, name);
     } catch (const std::exception& error) {
         objlog.error("Exception at roleAgentConfig Error: {}", error.what());

@@ -76,17 +76,22 @@ ConsoleCommand queueReload(std::string_view queue);
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
 
 // A step of the switch's is done only where the switch answers that it took it (`ConsoleAnswer::succeeded`); where it
-// does not, this logs the step and the answer.
+// does not, this logs the step and the answer. Not for agent add, agent del and tier del, whose +OK the switch prints
+// whatever its own SQL did: those are known done by what its tables hold (addSwitchAgent, removeSwitchAgent,
+// tierIsAsAsked).
 bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent);
 
 // Whether the switch's tables hold an agent of the name or a tier of it; true where that cannot be read.
 bool switchHoldsAgentOf(Sql& apps, std::string_view name);
 
-// The switch refuses to add a tier that it has, and to delete one that it lacks: a refusal has left what was asked
-// where its table says so. Held is what was asked: the tier there, or gone.
+// Adds the agent at the switch unless its table holds it; true once the table holds it.
+bool addSwitchAgent(Sql& apps, std::string_view name);
+
+// Whether the switch's table holds what a tier's add (held) or delete asked, given the switch's answer: an add is done
+// where the switch answers +OK, or refuses one that its table holds; a delete where its table lacks the tier.
 bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held);
 
-// Deletes the agent and its tiers at the switch; true once it is known gone.
+// Deletes the agent and its tiers at the switch; true once its tables hold neither.
 bool removeSwitchAgent(Sql& apps, std::string_view name);
 
 // With the action "add", stores the agent defaults in a login account and its copy, and makes the account an agent of
