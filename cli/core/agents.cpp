@@ -192,7 +192,9 @@ ConsoleCommand queueReload(std::string_view queue) {
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command) {
     LoginLock::requireHeldForAgentSteps();
     objlog.debug("execute for agent:{} cmd:{}", agent, command.text());
-    return executeCommand(command);
+    const ConsoleAnswer answer = executeCommand(command);
+    LoginLock::agentStepStoodOnIt();
+    return answer;
 }
 
 bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent) {
@@ -270,6 +272,78 @@ bool removeSwitchAgent(Sql& apps, std::string_view name) {
     objlog.error("The switch's tables hold an agent of {} still: {}", name,
                  answer.ran ? trim(answer.output) : "the console did not run");
     return false;
+}
+
+namespace {
+
+struct AgentTimer {
+    std::string_view key;
+    int AgentDefaults::* value;
+};
+
+constexpr AgentTimer agentTimers[] = {
+    {"reject_delay_time", &AgentDefaults::rejectdelaytime},
+    {"busy_delay_time", &AgentDefaults::busydelaytime},
+    {"no_answer_delay_time", &AgentDefaults::noanswerdelaytime},
+    {"max_no_answer", &AgentDefaults::maxnoanswer},
+    {"wrap_up_time", &AgentDefaults::wraptime},
+};
+
+// The steps that bring the agent that the switch holds to the account; nothing when it agrees.
+std::vector<ConsoleCommand> stepsToAccount(const Row& agent, std::string_view name, const std::string& contact,
+                                           const AgentDefaults& settings) {
+    std::vector<ConsoleCommand> steps;
+    const ContactParts held = splitContact(agent.text("contact"));
+    if (held.dialString.empty() || held.callTimeout != splitContact(contact).callTimeout) {
+        steps.push_back(callcenter::agentSet("contact", name, contact));
+    }
+    for (const AgentTimer& timer : agentTimers) {
+        const std::string value = std::to_string(settings.*timer.value);
+        if (agent.text(timer.key) != value) {
+            steps.push_back(callcenter::agentSet(timer.key, name, value));
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+bool switchFollowsAccount(Sql& db, Sql& apps, std::string_view name, const AgentAccount& account) {
+    try {
+        if (!ConsoleCommand::isPlainOperand(name) || !ConsoleCommand::isPlainOperand(account.extension)) {
+            throw std::invalid_argument("a value would change the console commands");
+        }
+        const std::string contact = agentContact(db, account.extension, std::to_string(account.settings.calltimeout));
+        const Rows agents = apps.query(
+            "SELECT contact, reject_delay_time, busy_delay_time, no_answer_delay_time, max_no_answer, wrap_up_time"
+            " FROM agents WHERE name = $1",
+            name);
+        std::vector<ConsoleCommand> steps;
+        if (agents.empty()) {
+            objlog.warn("The switch lacks the agent {}, which holds the agent role: it is added", name);
+            if (!addSwitchAgent(apps, name)) {
+                return false;
+            }
+            steps = callcenter::agentSetup(name, "Logged Out", "Waiting", contact, account.settings);
+        } else {
+            steps = stepsToAccount(agents.back(), name, contact, account.settings);
+        }
+        for (const ConsoleCommand& step : steps) {
+            if (!isDoneBySwitch(executeForAgent(name, step), step.text(), name)) {
+                return false;
+            }
+        }
+        const auto queue = db.value("SELECT agentqueue FROM pbx.m_agentqueue WHERE agent = $1", account.extension);
+        if (!queue || queue->empty() ||
+            apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", *queue, name)) {
+            return true;
+        }
+        objlog.warn("The switch lacks the tier {} of the agent {}: it is added", *queue, name);
+        return tierIsAsAsked(apps, executeForAgent(name, callcenter::tierAdd(*queue, name)), *queue, name, true);
+    } catch (const std::exception& error) {
+        objlog.error("The switch's agent {} is not known to follow its account: {}", name, error.what());
+        return false;
+    }
 }
 
 bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
