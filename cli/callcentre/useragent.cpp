@@ -48,8 +48,7 @@ std::string agentCreate(Sql& apps, const std::string& name, std::optional<Proper
         settings = appConfig::readAppConfig();
     }
     const auto setup = newAgentSetup(name, *settings);
-    if (!std::ranges::all_of(setup, &ConsoleCommand::isSafe) ||
-        !executeForAgent(name, callcenter::agentAdd(name)).succeeded()) {
+    if (!std::ranges::all_of(setup, &ConsoleCommand::isSafe) || !addSwitchAgent(apps, name)) {
         return "\n";
     }
     // The agent exists now, whichever of these values the switch refuses.
@@ -98,7 +97,7 @@ std::string agentDelete(Sql& apps, std::string_view name) {
         objlog.error("The agent {} is a login's, which the login's own commands remove", name);
         return "\n";
     }
-    if (!executeForAgent(name, callcenter::agentDel(name)).succeeded()) {
+    if (!removeSwitchAgent(apps, name)) {
         return "\n";
     }
     return fmt::format("agent: {} deleted successfully\n", name);

@@ -194,7 +194,9 @@ std::string delQueue(Sql& apps, const Words& words) {
     if (!isMember(apps, words)) {
         return notUpdated(words[2]);
     }
-    return sendTierCommand(words[2], callcenter::tierDel(words[4], words[2]));
+    const ConsoleAnswer answer = executeForAgent(words[2], callcenter::tierDel(words[4], words[2]));
+    return tierIsAsAsked(apps, answer, words[4], words[2], false) ? words[2] + ": updated successfully\n"
+                                                                  : notUpdated(words[2]);
 }
 
 struct TierForm {

@@ -9,27 +9,19 @@
 namespace trelvon {
 namespace {
 
-// Whether the switch holds the agent now: as its table has it, or as it answers the add.
-bool addUnlessKnown(Sql& apps, std::string_view name) {
-    try {
-        if (apps.exists("SELECT 1 FROM agents WHERE name = $1", name)) {
-            return true;
-        }
-    } catch (const std::exception& error) {
-        objlog.error("Exception at updateAgent Error: {}", error.what());
-    }
-    return isDoneBySwitch(executeForAgent(name, callcenter::agentAdd(name)), "callcenter_config agent add", name);
-}
-
-// The agent is there once the switch has taken it, whichever of its values the switch refuses; its tier of a queue
-// given, once the switch holds that too.
+// The agent is there once the switch has taken it and its contact, which makes it reachable, whichever of its other
+// values the switch refuses; its tier of a queue given, once the switch holds that too.
 bool updateAgent(Sql& apps, std::string_view name, std::string_view queue, const std::string& contact,
                  const AgentDefaults& defaults) {
-    if (!addUnlessKnown(apps, name)) {
+    if (!addSwitchAgent(apps, name)) {
         return false;
     }
+    const ConsoleCommand contactStep = callcenter::agentSet("contact", name, contact);
     for (const ConsoleCommand& command : callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults)) {
-        executeForAgent(name, command);
+        const ConsoleAnswer answer = executeForAgent(name, command);
+        if (command.text() == contactStep.text() && !isDoneBySwitch(answer, "the contact", name)) {
+            return false;
+        }
     }
     const ConsoleAnswer tier = executeForAgent(name, callcenter::tierAdd(queue, name));
     return queue.empty() || tierIsAsAsked(apps, tier, queue, name, true);
@@ -200,7 +192,9 @@ ConsoleCommand queueReload(std::string_view queue) {
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command) {
     LoginLock::requireHeldForAgentSteps();
     objlog.debug("execute for agent:{} cmd:{}", agent, command.text());
-    return executeCommand(command);
+    const ConsoleAnswer answer = executeCommand(command);
+    LoginLock::agentStepStoodOnIt();
+    return answer;
 }
 
 bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent) {
@@ -221,26 +215,135 @@ bool switchHoldsAgentOf(Sql& apps, std::string_view name) {
     }
 }
 
+namespace {
+
+// Nothing where the switch's table cannot be read.
+std::optional<bool> tableHoldsAgent(Sql& apps, std::string_view name) {
+    try {
+        return apps.exists("SELECT 1 FROM agents WHERE name = $1", name);
+    } catch (const std::exception& error) {
+        objlog.error("Whether the switch holds the agent {} cannot be read: {}", name, error.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool addSwitchAgent(Sql& apps, std::string_view name) {
+    if (tableHoldsAgent(apps, name) == true) {
+        return true;
+    }
+    const ConsoleAnswer answer = executeForAgent(name, callcenter::agentAdd(name));
+    if (tableHoldsAgent(apps, name) == true) {
+        return true;
+    }
+    isDoneBySwitch(answer, "callcenter_config agent add", name);
+    objlog.error("The switch's table holds no agent {}", name);
+    return false;
+}
+
+// A refused add leaves what was asked where the tier is there; a delete, whatever the switch answers, only where the
+// table lacks it.
 bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held) {
-    if (answer.refused()) {
+    if (answer.refused() || !held) {
         try {
             if (apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, agent) == held) {
                 return true;
             }
         } catch (const std::exception& error) {
             objlog.error("Whether the switch holds the tier {} of {} cannot be read: {}", queue, agent, error.what());
+            return false;
+        }
+        if (!held) {
+            objlog.error("The switch's table holds the tier {} of {} still: {}", queue, agent,
+                         answer.ran ? trim(answer.output) : "the console did not run");
+            return false;
         }
     }
     return isDoneBySwitch(answer, fmt::format("the tier {}", queue), agent);
 }
 
+// Whatever the switch answers, as it refuses to delete an agent that it lacks and answers +OK to one whose SQL failed.
 bool removeSwitchAgent(Sql& apps, std::string_view name) {
     const ConsoleAnswer answer = executeForAgent(name, callcenter::agentDel(name));
-    // The switch refuses to delete an agent that it lacks: that leaves what was asked.
-    if (answer.refused() && !switchHoldsAgentOf(apps, name)) {
+    if (!switchHoldsAgentOf(apps, name)) {
         return true;
     }
-    return isDoneBySwitch(answer, "callcenter_config agent del", name);
+    objlog.error("The switch's tables hold an agent of {} still: {}", name,
+                 answer.ran ? trim(answer.output) : "the console did not run");
+    return false;
+}
+
+namespace {
+
+struct AgentTimer {
+    std::string_view key;
+    int AgentDefaults::* value;
+};
+
+constexpr AgentTimer agentTimers[] = {
+    {"reject_delay_time", &AgentDefaults::rejectdelaytime},
+    {"busy_delay_time", &AgentDefaults::busydelaytime},
+    {"no_answer_delay_time", &AgentDefaults::noanswerdelaytime},
+    {"max_no_answer", &AgentDefaults::maxnoanswer},
+    {"wrap_up_time", &AgentDefaults::wraptime},
+};
+
+// The steps that bring the agent that the switch holds to the account; nothing when it agrees.
+std::vector<ConsoleCommand> stepsToAccount(const Row& agent, std::string_view name, const std::string& contact,
+                                           const AgentDefaults& settings) {
+    std::vector<ConsoleCommand> steps;
+    const ContactParts held = splitContact(agent.text("contact"));
+    if (held.dialString.empty() || held.callTimeout != splitContact(contact).callTimeout) {
+        steps.push_back(callcenter::agentSet("contact", name, contact));
+    }
+    for (const AgentTimer& timer : agentTimers) {
+        const std::string value = std::to_string(settings.*timer.value);
+        if (agent.text(timer.key) != value) {
+            steps.push_back(callcenter::agentSet(timer.key, name, value));
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+bool switchFollowsAccount(Sql& db, Sql& apps, std::string_view name, const AgentAccount& account) {
+    try {
+        if (!ConsoleCommand::isPlainOperand(name) || !ConsoleCommand::isPlainOperand(account.extension)) {
+            throw std::invalid_argument("a value would change the console commands");
+        }
+        const std::string contact = agentContact(db, account.extension, std::to_string(account.settings.calltimeout));
+        const Rows agents = apps.query(
+            "SELECT contact, reject_delay_time, busy_delay_time, no_answer_delay_time, max_no_answer, wrap_up_time"
+            " FROM agents WHERE name = $1",
+            name);
+        std::vector<ConsoleCommand> steps;
+        if (agents.empty()) {
+            objlog.warn("The switch lacks the agent {}, which holds the agent role: it is added", name);
+            if (!addSwitchAgent(apps, name)) {
+                return false;
+            }
+            steps = callcenter::agentSetup(name, "Logged Out", "Waiting", contact, account.settings);
+        } else {
+            steps = stepsToAccount(agents.back(), name, contact, account.settings);
+        }
+        for (const ConsoleCommand& step : steps) {
+            if (!isDoneBySwitch(executeForAgent(name, step), step.text(), name)) {
+                return false;
+            }
+        }
+        const auto queue = db.value("SELECT agentqueue FROM pbx.m_agentqueue WHERE agent = $1", account.extension);
+        if (!queue || queue->empty() ||
+            apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", *queue, name)) {
+            return true;
+        }
+        objlog.warn("The switch lacks the tier {} of the agent {}: it is added", *queue, name);
+        return tierIsAsAsked(apps, executeForAgent(name, callcenter::tierAdd(*queue, name)), *queue, name, true);
+    } catch (const std::exception& error) {
+        objlog.error("The switch's agent {} is not known to follow its account: {}", name, error.what());
+        return false;
+    }
 }
 
 bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_view queue, std::string_view action,
@@ -254,7 +357,7 @@ bool roleAgentConfig(Sql& users, Sql& apps, std::string_view name, std::string_v
         if (equalsIgnoreCase(action, "add")) {
             return giveAgentRole(users, apps, name, queue, extension);
         }
-        addUnlessKnown(apps, name);
+        addSwitchAgent(apps, name);
         return removeSwitchAgent(apps, name);
     } catch (const std::exception& error) {
         objlog.error("Exception at roleAgentConfig Error: {}", error.what());

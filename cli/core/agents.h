@@ -72,22 +72,40 @@ ConsoleCommand queueReload(std::string_view queue);
 }  // namespace callcenter
 
 // Logs the command under the agent's name, and sends it. Under a login's lock, once the lock is known held still:
-// otherwise it throws SqlError, as a lost connection does, and the switch is not told.
+// otherwise it throws SqlError, as a lost connection does, and the switch is not told. The step then stands on the
+// lock (KeyLock::standOn), which may be lost while it runs.
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
 
 // A step of the switch's is done only where the switch answers that it took it (`ConsoleAnswer::succeeded`); where it
-// does not, this logs the step and the answer.
+// does not, this logs the step and the answer. Not for agent add, agent del and tier del, whose +OK the switch prints
+// whatever its own SQL did: those are known done by what its tables hold (addSwitchAgent, removeSwitchAgent,
+// tierIsAsAsked).
 bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent);
 
 // Whether the switch's tables hold an agent of the name or a tier of it; true where that cannot be read.
 bool switchHoldsAgentOf(Sql& apps, std::string_view name);
 
-// The switch refuses to add a tier that it has, and to delete one that it lacks: a refusal has left what was asked
-// where its table says so. Held is what was asked: the tier there, or gone.
+// Adds the agent at the switch unless its table holds it; true once the table holds it.
+bool addSwitchAgent(Sql& apps, std::string_view name);
+
+// Whether the switch's table holds what a tier's add (held) or delete asked, given the switch's answer: an add is done
+// where the switch answers +OK, or refuses one that its table holds; a delete where its table lacks the tier.
 bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held);
 
-// Deletes the agent and its tiers at the switch; true once it is known gone.
+// Deletes the agent and its tiers at the switch; true once its tables hold neither.
 bool removeSwitchAgent(Sql& apps, std::string_view name);
+
+// What a login's account holds of its agent: the extension, and the settings as `roleagent` stores them.
+struct AgentAccount {
+    std::string extension;
+    AgentDefaults settings;
+};
+
+// Brings the switch's agent of the name to what the account holds: adds the agent that the switch lacks, with its
+// contact and timers, sets a contact or timer that differs, and adds its tier of the queue that the extension serves.
+// The status, which only the switch keeps, stays (a new agent is logged out), and so do the dial string of a contact
+// and tiers of other queues, which `useragent` may have set. True once known done.
+bool switchFollowsAccount(Sql& db, Sql& apps, std::string_view name, const AgentAccount& account);
 
 // With the action "add", stores the agent defaults in a login account and its copy, and makes the account an agent of
 // the queue. With any other action it only removes the agent from the switch. False, and logged, where that is not

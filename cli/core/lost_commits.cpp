@@ -13,13 +13,16 @@ bool runUnder(Sql& db, std::string_view key, const std::function<bool(Sql&)>& wo
     // A server that has not yet noticed the lost connection holds the lock until it does; the wait has an end.
     db.execute("SET lock_timeout = '15s'");
     const Lock lock(db, key);
+    bool result = false;
     if (how == MadeAgain::outsideTransaction) {
-        return work(db);
+        result = work(db);
+    } else {
+        Transaction transaction(db);
+        result = work(db);
+        transaction.commit();
     }
-    Transaction transaction(db);
-    const bool result = work(db);
-    transaction.commit();
-    return result;
+    // A step elsewhere that stood on the lock taken again may have landed after a later command's too.
+    return result && !lock.isLostAfterItsWrites();
 }
 
 // The columns that name the server's run, as TransactionId keeps them.

@@ -144,9 +144,29 @@ void LoginLock::requireHeldForAgentSteps() {
     }
 }
 
+void LoginLock::agentStepStoodOnIt() {
+    if (innermostLoginLock != nullptr) {
+        innermostLoginLock->standOn();
+    }
+}
+
 void KeyLock::commitWhileHeld(Transaction& elsewhere) const {
     requireHeld();
+    standOn();
     elsewhere.commit();
+}
+
+bool KeyLock::isLostAfterItsWrites() const {
+    if (!stoodOn_) {
+        return false;
+    }
+    try {
+        requireHeld();
+        return false;
+    } catch (const SqlError& error) {
+        objlog.error("A write stood on a lock that is lost now: {}", error.what());
+        return true;
+    }
 }
 
 KeyLock::~KeyLock() {

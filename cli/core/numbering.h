@@ -56,7 +56,16 @@ public:
 
     // For such a write made in a transaction of the other connection: its commit, once the write has taken its rows
     // and the lock is known held still. Otherwise requireHeld throws, and the transaction rolls back when it ends.
+    // The lock may still be lost while the COMMIT is on its way, which counts as a write that stood on it.
     void commitWhileHeld(Transaction& elsewhere) const;
+
+    // Records that a write elsewhere stood on the lock: a commit in another database, a step of a peer's.
+    void standOn() const { stoodOn_ = true; }
+
+    // Whether a write stood on the lock that is not known held now: lost during that write (or its answer), the
+    // write may have landed after a later command's, so that what it wrote must be made to follow what is stored,
+    // under the lock taken again, as after a lost commit.
+    bool isLostAfterItsWrites() const;
 
 protected:
     // The keys of one space are the values of the column that it is named after.
@@ -67,6 +76,7 @@ private:
     std::string_view space_;
     std::string key_;
     bool held_ = false;
+    mutable bool stoodOn_ = false;
     std::optional<RefusedStatements> refusal_;
 };
 
@@ -89,6 +99,8 @@ public:
     // Throws as requireHeld does where the innermost login's lock of this thread is not known held; nothing where the
     // thread holds none.
     static void requireHeldForAgentSteps();
+    // After such a step, which then stood on that lock (standOn).
+    static void agentStepStoodOnIt();
 
 private:
     const LoginLock* outer_;

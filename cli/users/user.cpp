@@ -3,6 +3,7 @@
 #include "core/agent_owners.h"
 #include "platform/crypto.h"
 #include "users/accounts.h"
+#include "users/login_follow.h"
 #include "users/modules.h"
 #include "users/user_roles.h"
 
@@ -98,9 +99,8 @@ std::string defaultPassword() {
     return attempt({.log = createLog}, [] { return appConfig::getInstance().getDefaultuserpassword(); });
 }
 
-std::string userCreate(Sql& users, std::string_view login) {
-    // What stands of the login is read, and written, by one command at a time.
-    const LoginLock lock(users, login);
+// What stands of the login is read, and written, by one command at a time.
+std::string createUnderLock(Sql& users, const LoginLock& lock, std::string_view login) {
     const bool exists = accounts.has(users, login);
     auto stores = copyStores();
     const auto hasCopy = findCopies(stores, login);
@@ -127,6 +127,11 @@ std::string userCreate(Sql& users, std::string_view login) {
         }
     }
     return inserted > 0 ? fmt::format("user created successfully with login id: {}\n", login) : createFailed;
+}
+
+std::string userCreate(Sql& users, std::string_view login) {
+    return underLoginLock(users, login, createFailed,
+                          [&](const LoginLock& lock) { return createUnderLock(users, lock, login); });
 }
 
 std::string userList(Sql& users) {
@@ -181,8 +186,7 @@ void userRoleDelete(Sql& users, std::string_view accountId) {
 // the switch holds of the login's goes, whether or not the role is still there, as a delete that lost its answer may
 // have left it. The account stays until then, so that the login's next delete finishes it. An agent of the name that is
 // a number's or a useragent's stays.
-std::string userDelete(Sql& users, std::string_view login) {
-    const LoginLock lock(users, login);
+std::string deleteUnderLock(Sql& users, const LoginLock& lock, std::string_view login) {
     const auto accountIds = users.column("SELECT id FROM m_user WHERE username = $1", login);
     auto stores = copyStores();
     if (findCopies(stores, login) == std::array{false, false} && accountIds.empty()) {
@@ -206,6 +210,11 @@ std::string userDelete(Sql& users, std::string_view login) {
         lock.commitWhileHeld(transaction);
     }
     return removed ? fmt::format("user: {} deleted sucessfully\n", login) : "\n";
+}
+
+std::string userDelete(Sql& users, std::string_view login) {
+    return underLoginLock(users, login, "\n",
+                          [&](const LoginLock& lock) { return deleteUnderLock(users, lock, login); });
 }
 
 }  // namespace

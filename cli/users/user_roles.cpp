@@ -5,6 +5,7 @@
 #include "core/lost_commits.h"
 #include "core/numbering.h"
 #include "users/accounts.h"
+#include "users/login_follow.h"
 
 namespace trelvon {
 namespace {
@@ -94,9 +95,7 @@ std::string resetAllRoles(Sql& users, const std::string& accountId, std::string_
     return fmt::format("users :{} reset all role sucessfully\n", login);
 }
 
-std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view code, std::string_view action) {
-    // What the login holds is read, and written, by one command at a time.
-    const LoginLock lock(users, login);
+std::string roleUpdateUnderLock(Sql& users, std::string_view login, std::string_view code, std::string_view action) {
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return fmt::format("user with login-id: {} does not exists\n", login);
@@ -105,6 +104,14 @@ std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view 
         return isAll(code) ? resetAllRoles(users, *accountId, login) : resetRole(users, *accountId, login, code);
     }
     return equalsIgnoreCase(action, "set") ? setRole(users, *accountId, login, code) : actionUsage;
+}
+
+// What the login holds is read, and written, by one command at a time.
+std::string userRoleUpdate(Sql& users, std::string_view login, std::string_view code, std::string_view action) {
+    const std::string failed =
+        isReset(action) && isAll(code) ? fmt::format("Failed user :{}  reset all role\n", login) : "\n";
+    return underLoginLock(users, login, failed,
+                          [&](const LoginLock&) { return roleUpdateUnderLock(users, login, code, action); });
 }
 
 // The agent role.
@@ -134,16 +141,17 @@ bool followTheRole(Sql& again, const Assignment& agent, std::string_view login,
     if (!agent.exists(again)) {
         return removeLeftAgent(apps, login);
     }
-    if (!queueTold) {
-        return true;
+    if (queueTold) {
+        Sql db = appConfig::getInstance().getDbConnection();
+        const auto contact = accounts.get(again, login, "contactno");
+        if (!contact || queueOf(db, *contact) != queueTold) {
+            const ConsoleAnswer answer = executeForAgent(login, callcenter::tierDel(*queueTold, login));
+            if (!tierIsAsAsked(apps, answer, *queueTold, login, false)) {
+                return false;
+            }
+        }
     }
-    Sql db = appConfig::getInstance().getDbConnection();
-    const auto contact = accounts.get(again, login, "contactno");
-    if (contact && queueOf(db, *contact) == queueTold) {
-        return true;
-    }
-    const ConsoleAnswer answer = executeForAgent(login, callcenter::tierDel(*queueTold, login));
-    return tierIsAsAsked(apps, answer, *queueTold, login, false);
+    return switchFollowsRole(again, login);
 }
 
 // What a change of the agent role answers after its commit was lost, given what the server kept of it (nothing where
@@ -193,8 +201,9 @@ std::optional<std::string> commitAgentRole(Transaction& transaction, Sql& users,
 }
 
 std::string addAgent(Sql& users, const Assignment& agent, std::string_view login, std::string_view extension) {
+    // Where the switch does not follow the role, however that came about, it is brought back to it.
     if (agent.exists(users)) {
-        return alreadyAnAgent(login);
+        return switchFollowsRole(users, login) ? alreadyAnAgent(login) : failedToSetAgentRole(login);
     }
     if (!parseInt(extension)) {
         return failedToSetAgentRole(login);
@@ -363,8 +372,9 @@ std::string userRolesUpdate(Sql& users, std::string_view login, const Words& wor
     return replies;
 }
 
-std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words) {
-    const LoginLock lock(users, login);
+namespace {
+
+std::string roleAgentUnderLock(Sql& users, std::string_view login, const Words& words) {
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return noSuchLoginId(login);
@@ -376,16 +386,23 @@ std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& wo
     return words.is(4, "add") ? addAgent(users, *agent, login, words[5]) : deleteAgent(users, *agent, login);
 }
 
+}  // namespace
+
+std::string userRoleAgentAdd(Sql& users, std::string_view login, const Words& words) {
+    const std::string failed = words.is(4, "add") ? failedToSetAgentRole(login) : agentNotDeleted;
+    return underLoginLock(users, login, failed,
+                          [&](const LoginLock&) { return roleAgentUnderLock(users, login, words); });
+}
+
 bool isAgentOption(std::string_view word) {
     return isOneOf(word, {"status", "shift"}) || findWord(agentSettings, word) != nullptr;
 }
 
-std::string updateRoleAgent(Sql& users, std::string_view login, const Words& words) {
+namespace {
+
+std::string agentOptionUnderLock(Sql& users, const LoginLock& lock, std::string_view login, const Words& words) {
     const std::string& option = words[4];
     const std::string& value = words[5];
-    // One command of the role at a time: a setting is not told to the switch for an agent that a delete has removed,
-    // nor a status: an agent that the switch holds without the role would take the queue's calls.
-    const LoginLock lock(users, login);
     const Rows rows = users.query("SELECT id, contactno FROM m_user WHERE username = $1", login);
     if (rows.empty()) {
         return fmt::format("user: {} does not exists\n", login);
@@ -400,6 +417,10 @@ std::string updateRoleAgent(Sql& users, std::string_view login, const Words& wor
         removeLeftAgent(apps, login);
         return notAnAgent(login);
     }
+    // Where the switch does not follow the role, however that came about, it is brought back to it first.
+    if (!switchFollowsRole(users, login)) {
+        return fmt::format("Error at {} update for agent\n", option);
+    }
     if (option == "status") {
         return setAgentStatus(login, value);
     }
@@ -408,6 +429,15 @@ std::string updateRoleAgent(Sql& users, std::string_view login, const Words& wor
         throw SqlError(fmt::format("no column holds the option {}", option));
     }
     return storeAgentSetting(users, lock, login, rows.back().text("contactno"), *setting, value);
+}
+
+}  // namespace
+
+// One command of the role at a time: a setting is not told to the switch for an agent that a delete has removed, nor a
+// status: an agent that the switch holds without the role would take the queue's calls.
+std::string updateRoleAgent(Sql& users, std::string_view login, const Words& words) {
+    return underLoginLock(users, login, fmt::format("Error at {} update for agent\n", words[4]),
+                          [&](const LoginLock& lock) { return agentOptionUnderLock(users, lock, login, words); });
 }
 
 }  // namespace trelvon

@@ -1,5 +1,6 @@
 #include "platform/crypto.h"
 #include "users/accounts.h"
+#include "users/login_follow.h"
 #include "users/modules.h"
 #include "users/user_roles.h"
 
@@ -101,15 +102,8 @@ std::optional<std::string> extensionRefusal(Sql& users, std::string_view account
     return parseInt(extension) ? std::nullopt : std::optional<std::string>(updateFailed);
 }
 
-std::string userUpdate(Sql& users, std::string_view login, const Words& words) {
-    const Field* field = findWord(fields, words[3], Case::exact);
-    if (!field) {
-        return "Err-invalid command";
-    }
-    const std::string value = field->word == "name" ? words.rest(4) : trim(words[4]);
-    // An agent's extension is its switch agent's contact, which only the agent role changes: the roles are read under
-    // the login's lock, which `roleagent` holds too, up to the write.
-    const LoginLock lock(users, login);
+std::string updateUnderLock(Sql& users, const LoginLock& lock, std::string_view login, const Field* field,
+                            const std::string& value) {
     const auto accountId = accounts.get(users, login, "id");
     if (!accountId) {
         return noSuchLoginId(login);
@@ -132,6 +126,18 @@ std::string userUpdate(Sql& users, std::string_view login, const Words& words) {
         return fmt::format("user: {} account activated successfully\n", login);
     }
     return fmt::format("{}: {} updated successfully at user with login id: {}\n", field->word, value, login);
+}
+
+std::string userUpdate(Sql& users, std::string_view login, const Words& words) {
+    const Field* field = findWord(fields, words[3], Case::exact);
+    if (!field) {
+        return "Err-invalid command";
+    }
+    const std::string value = field->word == "name" ? words.rest(4) : trim(words[4]);
+    // An agent's extension is its switch agent's contact, which only the agent role changes: the roles are read under
+    // the login's lock, which `roleagent` holds too, up to the write.
+    return underLoginLock(users, login, updateFailed,
+                          [&](const LoginLock& lock) { return updateUnderLock(users, lock, login, field, value); });
 }
 
 std::string userPwdUpdate(Sql& users, std::string_view login, const Words& words) {

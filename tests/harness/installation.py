@@ -144,10 +144,9 @@ class Installation:
 
     def standin(self, name, behaviour):
         """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN",
-        "linger PATTERN" or "slow SECONDS PATTERN"."""
-        if name not in sandbox.standins() or not re.fullmatch(
-            r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+", behaviour
-        ):
+        "linger PATTERN", "slow SECONDS PATTERN", or for fs_cli "sqlfails PATTERN"."""
+        behaviours = r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+" + ("|sqlfails .+" if name == "fs_cli" else "")
+        if name not in sandbox.standins() or not re.fullmatch(behaviours, behaviour):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
         program.unlink(missing_ok=True)

@@ -704,7 +704,64 @@ class ReadsUnderTheLock(Halfway):
 
                 self.assertEqual(self.between_a_read_and_its_write(first, held, later, end_the_lock), replies)
                 self.assertEqual(stored(), holding)
-                self.installation.run("uc delete 2991")
+                self.installation.run("user delete alice")
+
+
+    def test_a_lock_lost_during_a_write_that_stood_on_it_is_a_lost_commit(self):
+        """A login's lock is asked before a step of the switch's and before a copy's commit, which may take the
+        console's 15 s or be on its way: where the lock's session ends then, a later command of the login runs whole
+        before that write lands. Under the lock taken again the switch and the copies follow what the login holds,
+        and both answers stand, as of one command after the other."""
+        self.installation.set("defaultuserpassword", "First@123")
+        switch = "SELECT name, wrap_up_time, (SELECT string_agg(queue, ',') FROM tiers WHERE agent = name) FROM agents"
+        copy = "SELECT count(*), min(wrapuptime) FROM users.m_users WHERE loginid = 'alice'"
+        login_lock = ("users", "m_user", "alice")
+        cases = [
+            # The agent removed after a later add has given the role again.
+            (["user create alice", "user update alice roleagent add 2001"], "user update alice roleagent delete 2001",
+             ("fs_cli", "agent del"), login_lock, "user update alice roleagent add 2001",
+             ["user:alice  role agent deleted sucessfully", "user:alice updated role agent sucessfully"],
+             lambda: self.installation.sql("apps", switch), [("alice", "10", "agentqueue1")]),
+            # A setting told to the switch after a later one.
+            (["user create alice", "user update alice roleagent add 2001"], "user update alice roleagent wraptime 20",
+             ("fs_cli", "wrap_up_time"), login_lock, "user update alice roleagent wraptime 30",
+             ["wraptime: 20 updated successfully at user: alice", "wraptime: 30 updated successfully at user: alice"],
+             lambda: (self.installation.sql("apps", copy), self.installation.sql("apps", switch)),
+             ([("1", "30")], [("alice", "30", "agentqueue1")])),
+            # The copy of an account committed after a delete of the account.
+            ([], "user create alice", ("apps", "COMMIT"), login_lock, "user delete alice",
+             ["user created successfully with login id: alice", "user: alice deleted sucessfully"],
+             lambda: [self.installation.sql(database, query)[0][0] for database, query in [
+                 ("users", "SELECT count(*) FROM m_user WHERE username = 'alice'"), ("apps", copy), ("main", copy)]],
+             ["0", "0", "0"]),
+        ]
+        for setup, first, (peer, text), (database, space, key), later, replies, stored, holding in cases:
+            with self.subTest(first):
+                self.agent_queues("alice", "2001", "2002")
+                for line in setup:
+                    self.installation.run(line)
+                if peer == "fs_cli":
+                    self.installation.standin("fs_cli", f"hold {text}")
+                else:
+                    self.installation.hold_statement(peer, text)
+                process = self.start(first)
+                if peer == "fs_cli":
+                    self.installation.held("fs_cli")
+                    # Only this call waits; the later command's go through.
+                    self.installation.standin("fs_cli", "ok")
+                else:
+                    wait_until(lambda: process.poll() is not None or self.installation.holds_statement(peer), first)
+                self.installation.sql(database, f"""SELECT pg_terminate_backend(pid, 5000) FROM pg_locks
+                    WHERE locktype = 'advisory' AND granted AND objsubid = 2 AND classid = hashtext('{space}')::oid
+                    AND objid = hashtext('{key}')::oid
+                    AND database = (SELECT oid FROM pg_database WHERE datname = current_database())""")
+                later_reply = self.installation.run(later)
+                if peer == "fs_cli":
+                    self.installation.release("fs_cli")
+                else:
+                    self.installation.let_statement_go(peer)
+                self.assertEqual([self.reply(process).rstrip("\n"), later_reply.rstrip("\n")], replies)
+                self.assertEqual(stored(), holding)
                 self.installation.run("user delete alice")
 
 

@@ -101,7 +101,7 @@ def _unset(installation, argument):
 
 
 def _standin(installation, argument):
-    installation.standin(*_groups(r"(\S+) (.+)", argument, "standin> NAME ok|missing|down|refuse [PATTERN]"))
+    installation.standin(*_groups(r"(\S+) (.+)", argument, "standin> NAME ok|missing|down|refuse [PATTERN]|sqlfails PATTERN"))
 
 
 def _database(installation, argument):
