@@ -71,6 +71,9 @@ std::string createDss(Sql& db, const Words& words) {
     if (!phones.has(db, extension)) {
         return fmt::format("Extension = {} does not exists as phone type\n", extension);
     }
+    // The key as the integer column reads it, so that 5 and 05 are one key: from the look-up to the insert that
+    // stands on it, no second create of the key comes between.
+    const CheckLock record(db, "pbx.m_extensiondss.extension,key", fmt::format("{}\n{}", extension, toInt(key)));
     if (db.execute(keyRows(db, extension, key).empty() ? insert : replace, extension, key, busyLamp, words[5], words[6],
                    words.is(7, "NA") ? "" : words[7]) == 0) {
         return "Issue at Dss create\n";

@@ -10,7 +10,10 @@ std::string inBraces(std::string_view list) {
     return '{' + replaceAll(replaceAll(list, "{", ""), "}", "") + '}';
 }
 
+// Under the code's lock, taken before the transaction, so that two replacements end as one after the other, with one
+// row.
 bool replaceSetting(Sql& db, std::string_view code, int extension, std::string_view group, std::string_view list) {
+    const CheckLock record(db, dssSettings, code);
     Transaction transaction(db);
     dssSettings.remove(db, code);
     if (db.execute("INSERT INTO pbx.m_ocoperatordsssetting (operatorcode, operatorextension, acdgroup, dsslist)"

@@ -60,7 +60,11 @@ bool removePair(Sql& db, const Words& words) {
            0;
 }
 
+// Under the pair's lock, taken before the transaction and keyed by the numbers that the columns read (007 and 7 are
+// one), so that two creates of one pair end as one after the other, with one row.
 std::string channelMatrixCreate(Sql& db, const Words& words) {
+    const CheckLock pair(db, "pbx.m_channelmatrix.fromnumber,tonumber",
+                         fmt::format("{}\n{}", toLong(words[2]), toLong(words[3])));
     Transaction replacement(db);
     removePair(db, words);
     if (db.execute("INSERT INTO pbx.m_channelmatrix (fromnumber, tonumber, c1, c2, c3, c4, c5)"

@@ -72,8 +72,11 @@ bool removeEntry(Sql& db, int number, std::string_view creator) {
     return db.execute("DELETE FROM uc.m_ownphonebook WHERE extension = $1 AND createdby = $2", number, creator) > 0;
 }
 
+// Under the pair's lock, taken before the transaction, so that two creates of one entry end as one after the other,
+// with one entry.
 template <typename... Fields>
 std::string replaceEntry(Sql& db, SqlText insert, int number, std::string_view creator, const Fields&... fields) {
+    const CheckLock entry(db, "uc.m_ownphonebook.extension,createdby", fmt::format("{}\n{}", number, creator));
     Transaction replacement(db);
     removeEntry(db, number, creator);
     if (db.execute(insert, number, creator, fields...) == 0) {
