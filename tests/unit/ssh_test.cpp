@@ -107,7 +107,7 @@ TEST(Ssh, AUnitIsNotWaitedForAgainOnceItsLoginOrAWholeShellWentUnanswered) {
         return std::chrono::steady_clock::now() - before;
     };
     const RemoteUnit unit;
-    const RemoteUnit late("300");
+    const RemoteUnit late("500");
     const RemoteUnit mute("never");
     const Listener silent;
     const SshLogin silentLogin{
