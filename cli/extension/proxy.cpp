@@ -53,6 +53,35 @@ std::string wordsOf(std::string_view printed) {
     return words.size() > longest ? words.substr(0, longest) + "..." : words;
 }
 
+// What kamctl said of a read that gave no whole answer, for the log: the failure first, before any rows of a cut one.
+std::string wordsOf(const ProcessResult& answer) {
+    const std::string words = wordsOf(answer.errors + "\n" + answer.output);
+    return answer.status == 0 ? words : fmt::format("{} (kamctl ended with status {})", words, answer.status);
+}
+
+// A line of kamctl's error stream that tells of no failure: a warning or a notice, as psql (`psql: warning:`), the
+// database server (`WARNING:`, `NOTICE:`) and the MySQL client (`mysql: [Warning]`) word them in the C locale.
+bool isWarning(std::string_view line) {
+    constexpr std::string_view warnings[] = {"WARNING:", "NOTICE:", "warning:", "[Warning]", "[Note]"};
+    const auto isOne = [&](std::string_view text) {
+        return std::ranges::any_of(warnings, [&](std::string_view warning) { return text.starts_with(warning); });
+    };
+    const std::size_t program = line.find(": ");
+    return isOne(line) ||
+           (program != std::string_view::npos && line.substr(0, program).find(' ') == std::string_view::npos &&
+            isOne(line.substr(program + 2)));
+}
+
+// The output of a read, where it is its whole answer; the empty text, which bears no mark, where it is not.
+std::string_view wholeAnswer(const ProcessResult& answer) {
+    const bool failed =
+        answer.status != 0 || std::ranges::any_of(splitLines(answer.errors), [](const std::string& line) {
+            const std::string text = trim(line);
+            return !text.empty() && !isWarning(text);
+        });
+    return failed ? std::string_view() : std::string_view(answer.output);
+}
+
 std::string describe(std::string_view action, std::string_view number) {
     return fmt::format("kamctl {} {}", action, number);
 }
@@ -61,11 +90,11 @@ std::string describe(std::string_view action, std::string_view number) {
 std::vector<ProxySubscriber> readBack(std::string_view action, std::string_view number) {
     // As the database user of the change itself, which `kamctl db exec` is, the read-back reaches what it changed.
     const ProcessResult result = runProgram({"kamctl", "db", "exec", subscriberQuery(number)});
-    if (std::optional<std::vector<ProxySubscriber>> subscribers = subscribersIn(result.output)) {
+    if (std::optional<std::vector<ProxySubscriber>> subscribers = subscribersIn(result)) {
         return std::move(*subscribers);
     }
     throw std::runtime_error(fmt::format("{} is not known done: kamctl's database did not answer the read-back: {}",
-                                         describe(action, number), wordsOf(result.output + result.errors)));
+                                         describe(action, number), wordsOf(result)));
 }
 
 // The rows of the name, as a log may name them: the digest, which signs in as the password does, is left out.
@@ -184,10 +213,10 @@ std::string subscriberQuery(std::string_view number) {
         answeredMark, subscriberMark, number);
 }
 
-std::optional<std::vector<ProxySubscriber>> subscribersIn(std::string_view printed) {
+std::optional<std::vector<ProxySubscriber>> subscribersIn(const ProcessResult& answer) {
     bool answered = false;
     std::vector<ProxySubscriber> subscribers;
-    for (const std::string& line : splitLines(printed)) {
+    for (const std::string& line : splitLines(wholeAnswer(answer))) {
         if (fieldsAfter(answeredMark, line)) {
             answered = true;
         } else if (const auto fields = fieldsAfter(subscriberMark, line)) {
@@ -223,10 +252,10 @@ std::string heldNamesQuery(const std::vector<std::string>& numbers) {
         answeredMark, heldMark, join(quoted, ", "));
 }
 
-std::optional<std::set<std::string>> heldNamesIn(std::string_view printed) {
+std::optional<std::set<std::string>> heldNamesIn(const ProcessResult& answer) {
     bool answered = false;
     std::set<std::string> names;
-    for (const std::string& line : splitLines(printed)) {
+    for (const std::string& line : splitLines(wholeAnswer(answer))) {
         if (fieldsAfter(answeredMark, line)) {
             answered = true;
         } else if (const auto fields = fieldsAfter(heldMark, line); fields && !fields->empty()) {
@@ -244,10 +273,10 @@ std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std
         const std::vector<std::string> some(asked.begin() + first,
                                             asked.begin() + std::min(asked.size(), first + namesInARead));
         const ProcessResult result = runProgram({"kamctl", "db", "exec", heldNamesQuery(some)});
-        const std::optional<std::set<std::string>> names = heldNamesIn(result.output);
+        const std::optional<std::set<std::string>> names = heldNamesIn(result);
         if (!names) {
             objlog.error("The proxy was not asked which of {} numbers it holds: kamctl's database did not answer: {}",
-                         asked.size(), wordsOf(result.output + result.errors));
+                         asked.size(), wordsOf(result));
             return std::nullopt;
         }
         held.insert(names->begin(), names->end());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 // The subscribers of the SIP proxy, kept through `kamctl`. The callers decide whether there is a proxy (voipgateway).
 namespace trelvon {
 
@@ -27,24 +29,27 @@ void requireFitForKamctl(std::string_view number, std::string_view password);
 // kamctl's exit status, its words and their language are no guide to what it did: it can exit 0 after a failure and
 // non-zero after success, says nothing of a connection lost at its statement, and echoes the SIP domain and the
 // password, which may hold any failure word. So each call is read back through kamctl itself, with a query whose
-// answer bears marks of ours that only a working database gives.
+// answer bears marks of ours that only a working database gives. Such an answer is whole only where kamctl also ended
+// well and its error stream tells of no failure: a database client whose connection is lost after its first rows
+// (psql with a FETCH_COUNT, from a .psqlrc, which kamctl lets it read) has printed those rows, marks and all.
 struct ProxySubscriber {
     std::string domain;
     std::string ha1;
 };
 std::string subscriberQuery(std::string_view number);
-// The subscribers that kamctl's answer to subscriberQuery lists; nothing when it is no answer of a working database.
-std::optional<std::vector<ProxySubscriber>> subscribersIn(std::string_view printed);
+// The subscribers that kamctl's answer to subscriberQuery lists; nothing when it is no whole answer of a working
+// database.
+std::optional<std::vector<ProxySubscriber>> subscribersIn(const ProcessResult& answer);
 // Whether one of them signs in with the password, as the proxy checks it: by the digest of number, domain and password.
 bool holdsPassword(const std::vector<ProxySubscriber>& subscribers, std::string_view number, std::string_view password);
 
 // Which of many numbers the proxy holds a subscriber of, in any domain, asked in few reads: a read for each number
 // would start kamctl and its database client for each. heldNamesIn gives the names that kamctl's answer to
 // heldNamesQuery lists, in lower case, as a database may compare names without their case; nothing when it is no
-// answer of a working database. proxySubscribersAmong asks of those that kamctl can be handed, and gives nothing, and
-// logs why, when a read gets no answer.
+// whole answer of a working database. proxySubscribersAmong asks of those that kamctl can be handed, and gives nothing,
+// and logs why, when a read gets no answer.
 std::string heldNamesQuery(const std::vector<std::string>& numbers);
-std::optional<std::set<std::string>> heldNamesIn(std::string_view printed);
+std::optional<std::set<std::string>> heldNamesIn(const ProcessResult& answer);
 std::optional<std::set<std::string>> proxySubscribersAmong(const std::vector<std::string>& numbers);
 
 // Each is true only where the read-back shows it done: the one subscriber of the name there with the password (an

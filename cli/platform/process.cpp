@@ -90,12 +90,25 @@ public:
     int descriptor() const { return folder_.get(); }
 
 private:
+    // In the folder that TMPDIR names, or in /tmp where it names none that one can be made in: the folder is only a
+    // place where nothing lies, and a program must not fail for want of it.
     static std::string made() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvon-program.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throwSystemError("Cannot make an empty folder for a program in " + pattern);
+        std::error_code unnamed;
+        std::vector<std::filesystem::path> folders;
+        if (std::filesystem::path named = std::filesystem::temp_directory_path(unnamed); !unnamed) {
+            folders.push_back(std::move(named));
         }
-        return pattern;
+        if (folders.empty() || folders.front() != "/tmp") {
+            folders.emplace_back("/tmp");
+        }
+        std::string pattern;
+        for (const std::filesystem::path& folder : folders) {
+            pattern = (folder / "trelvon-program.XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) {
+                return pattern;
+            }
+        }
+        throwSystemError("Cannot make an empty folder for a program in " + pattern);
     }
 
     std::string path_;

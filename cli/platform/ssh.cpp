@@ -37,22 +37,28 @@ SshShell::SshShell(const SshLogin& login) : unit_(unitOf(login)), timeout_(login
     try {
         connection_ = std::make_unique<Connection>(login);
     } catch (const std::runtime_error&) {
-        noteWhetherSilent(asked, timeout_);
+        if (Clock::now() - asked >= timeout_) {
+            noteSilent();
+        }
         throw;
     }
 }
 
-SshShell::~SshShell() = default;
+// A unit that answered nothing in a whole call would answer nothing to the next call of the command either.
+SshShell::~SshShell() {
+    if (ranOutOfTime_ && !answered_) {
+        noteSilent();
+    }
+}
 
 std::optional<std::string> SshShell::waitForPrompt(std::span<const std::string_view> patterns,
                                                    std::chrono::milliseconds timeout) {
-    if (wasSilent()) {
-        return std::nullopt;
-    }
     const Clock::time_point asked = Clock::now();
     std::optional<std::string> upToPrompt = connection_->session->waitForPrompt(unread_, patterns, timeout);
-    if (!upToPrompt) {
-        noteWhetherSilent(asked, timeout);
+    if (upToPrompt) {
+        answered_ = true;
+    } else {
+        noteWhetherOutOfTime(asked, timeout);
     }
     return upToPrompt;
 }
@@ -61,14 +67,11 @@ void SshShell::sendLine(std::string_view line) {
     if (hasControlCharacter(line)) {
         throw std::runtime_error("the command holds a control character");
     }
-    if (wasSilent()) {
-        throw std::runtime_error(std::string(notAskedAgain));
-    }
     const Clock::time_point asked = Clock::now();
     try {
         connection_->session->send(std::string(line) + '\r');
     } catch (const std::runtime_error&) {
-        noteWhetherSilent(asked, timeout_);
+        noteWhetherOutOfTime(asked, timeout_);
         throw;
     }
 }
@@ -78,11 +81,14 @@ bool SshShell::wasSilent() const {
     return peers != nullptr && peers->silentUnits.contains(unit_);
 }
 
-void SshShell::noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const {
-    PeersOfACommand* const peers = PeersOfACommand::current();
-    if (peers != nullptr && Clock::now() - asked >= limit) {
+void SshShell::noteSilent() const {
+    if (PeersOfACommand* const peers = PeersOfACommand::current()) {
         peers->silentUnits.insert(unit_);
     }
+}
+
+void SshShell::noteWhetherOutOfTime(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) {
+    ranOutOfTime_ = ranOutOfTime_ || Clock::now() - asked >= limit;
 }
 
 }  // namespace trelvon

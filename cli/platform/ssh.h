@@ -18,10 +18,11 @@ struct SshLogin {
     std::chrono::milliseconds timeout = std::chrono::seconds(10);  // for the whole login, and for each line sent
 };
 
-// An interactive shell on another machine. Failures throw std::runtime_error. A unit (host and port) whose login,
-// line or prompt did not come within its time is not waited for again in the same command (see PeersOfACommand): a
-// new shell to it and a line fail at once, and a wait for its prompt gives nothing at once. One that refuses at once
-// is asked again.
+// An interactive shell on another machine, for one call: each of its waits and lines takes its whole time, as the
+// caller's own steps do. Failures throw std::runtime_error. A unit (host and port) is not waited for again in the same
+// command (see PeersOfACommand) once its login ran out of time, or once a shell to it has ended in which something ran
+// out of time and the unit answered nothing: a new shell to it then fails at once. One that refuses at once is asked
+// again.
 class SshShell {
 public:
     // The password is sent only to a host whose key the known-hosts file holds.
@@ -41,12 +42,15 @@ private:
     class Connection;
 
     bool wasSilent() const;
-    void noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const;
+    void noteSilent() const;
+    void noteWhetherOutOfTime(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit);
 
     std::string unit_;
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Connection> connection_;
     std::string unread_;
+    bool ranOutOfTime_ = false;
+    bool answered_ = false;
 };
 
 }  // namespace trelvon

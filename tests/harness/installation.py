@@ -144,8 +144,9 @@ class Installation:
 
     def standin(self, name, behaviour):
         """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN",
-        "linger PATTERN", "slow SECONDS PATTERN", or for fs_cli "sqlfails PATTERN"."""
-        behaviours = r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+" + ("|sqlfails .+" if name == "fs_cli" else "")
+        "linger PATTERN", "slow SECONDS PATTERN", for fs_cli "sqlfails PATTERN", or for kamctl "cut ROWS [STATUS]"."""
+        behaviours = r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+"
+        behaviours += {"fs_cli": "|sqlfails .+", "kamctl": "|cut [0-9]+( [0-9]+)?"}.get(name, "")
         if name not in sandbox.standins() or not re.fullmatch(behaviours, behaviour):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name
@@ -201,11 +202,11 @@ class Installation:
         self._need_private_network()
         self._relays[kind].break_connections()
 
-    def break_at(self, kind, text, delivered):
-        """Breaks the program's connection at its next statement that holds the text. When delivered, the statement
-        reaches the database, and only its answer is lost."""
+    def break_at(self, kind, text, delivered, after=0):
+        """Breaks the program's connection at its next statement that holds the text, or at the one after that many
+        of them. When delivered, the statement reaches the database, and only its answer is lost."""
         self._need_private_network()
-        self._relays[kind].break_at(text, delivered)
+        self._relays[kind].break_at(text, delivered, after)
 
     def hold_statement(self, kind, text):
         """Holds the program's next statement to the database that holds the text, before the database gets it,

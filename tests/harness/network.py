@@ -131,6 +131,7 @@ class Relay:
         self._path = path
         self._postgres = postgres
         self._break_at = None
+        self._passes = 0
         self._hold_at = None
         self._held = threading.Event()
         self._going = threading.Event()
@@ -145,9 +146,10 @@ class Relay:
         """Breaks the open connections at the relay, so that the server learns of it only when it next writes."""
         self._listener.hang_up()
 
-    def break_at(self, text, delivered):
-        """Once a client sends the text, breaks its connection. When delivered, what it sent is passed on first: the
-        server carries out what it was asked, and only its answer is lost."""
+    def break_at(self, text, delivered, after=0):
+        """Once a client sends the text, after that many messages that held it, breaks its connection. When delivered,
+        what it sent is passed on first: the server carries out what it was asked, and only its answer is lost."""
+        self._passes = after
         self._break_at = text.encode(), delivered
 
     def hold_at(self, text):
@@ -196,7 +198,7 @@ class Relay:
                     self._hold_at = None
                     self._held.set()
                     self._going.wait(PATIENCE)
-                if not delivering and not (self._break_at and self._break_at[0] in data):
+                if not delivering and not (self._break_at and self._break_at[0] in data and self._passed()):
                     server.sendall(data)
                     continue
                 if self._break_at[1]:
@@ -214,6 +216,11 @@ class Relay:
                 self._break_at = None
                 break
         _hang_up(server)
+
+    def _passed(self):
+        """Whether the messages that hold the text to break at have all gone by; if not, one more goes."""
+        self._passes -= 1
+        return self._passes < 0
 
     def _answer(self, server, client, breaking):
         with suppress(OSError):

@@ -17,9 +17,10 @@ def _with_another_key(known_hosts_line):
 
 class RemoteUnit:
     """Gives the installation the unit's account, and known hosts in which its key is known, unknown or changed.
-    A silent unit is one that has stopped: its port accepts, and nothing ever answers."""
+    A silent unit is one that has stopped: its port accepts, and nothing ever answers. A greeting delay, in seconds,
+    makes its shell prompt that much after the login; "never", a shell that prompts never."""
 
-    def __init__(self, installation, key="known", silent=False):
+    def __init__(self, installation, key="known", silent=False, greeting_delay=0):
         user, password = "operator", secrets.token_hex(8)
         known_hosts = installation.root / "etc/zentrova/conf/known_hosts"
         self._process = self._silent = None
@@ -28,7 +29,8 @@ class RemoteUnit:
             self._use(installation, user, password, known_hosts)
             return
         self._process = subprocess.Popen(
-            [sandbox.BUILD / "remote_unit", "22", installation.root / "var/unit.key", user, password, known_hosts],
+            [sandbox.BUILD / "remote_unit", "22", installation.root / "var/unit.key", user, password, known_hosts]
+            + [greeting_delay if greeting_delay == "never" else str(round(greeting_delay * 1000))],
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             env=installation.environment,

@@ -1,22 +1,26 @@
 // A remote line unit: an SSH server on 127.0.0.1 with one account and a tiny shell, for one client at a time.
 //
-//   remote_unit PORT HOST-KEY-FILE USER PASSWORD KNOWN-HOSTS-FILE
+//   remote_unit PORT HOST-KEY-FILE USER PASSWORD KNOWN-HOSTS-FILE [GREETING-DELAY]
 //
 // Port 0 takes a free port. The host key is made when its file is absent, the line that makes a client trust the unit
 // is written to KNOWN-HOSTS-FILE, and then "ready" is printed. The shell greets with "Remote unit\r\nunit> ", and
 // answers a line with its echo and "\r\nOK\r\nunit> "; "exit" hangs up. Each line is recorded as "ssh LINE" in
-// $TRELVON_ROOT/var/log/calls.
+// $TRELVON_ROOT/var/log/calls. GREETING-DELAY, in milliseconds, makes the shell greet that much later; "never" makes
+// it a shell that takes lines and prints nothing, as a unit whose own shell hangs.
 
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -100,8 +104,16 @@ void record(const std::string& command) {
     }
 }
 
-void runShell(ssh_channel channel) {
-    const auto print = [&](const std::string& text) { ssh_channel_write(channel, text.data(), text.size()); };
+// Greets after the delay; with none, never prints.
+void runShell(ssh_channel channel, std::optional<std::chrono::milliseconds> greetingDelay) {
+    const auto print = [&](const std::string& text) {
+        if (greetingDelay) {
+            ssh_channel_write(channel, text.data(), text.size());
+        }
+    };
+    if (greetingDelay) {
+        std::this_thread::sleep_for(*greetingDelay);
+    }
     print("Remote unit\r\nunit> ");
     std::string line;
     for (char typed = 0; ssh_channel_read(channel, &typed, 1, 0) == 1;) {
@@ -122,8 +134,14 @@ void runShell(ssh_channel channel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc == 6, "usage: remote_unit PORT HOST-KEY-FILE USER PASSWORD KNOWN-HOSTS-FILE");
+    require(argc == 6 || argc == 7,
+            "usage: remote_unit PORT HOST-KEY-FILE USER PASSWORD KNOWN-HOSTS-FILE [GREETING-DELAY]");
     const unsigned port = std::stoul(argv[1]);
+    std::optional<std::chrono::milliseconds> greetingDelay(0);
+    if (argc == 7) {
+        greetingDelay = std::string(argv[6]) == "never" ? std::nullopt
+                                                        : std::optional(std::chrono::milliseconds(std::stoul(argv[6])));
+    }
     const Account account{argv[3], argv[4]};
     ssh_key hostKey = loadHostKey(argv[2]);
 
@@ -142,7 +160,7 @@ int main(int argc, char** argv) {
         ssh_session session = ssh_new();
         if (ssh_bind_accept(listener, session) == SSH_OK && ssh_handle_key_exchange(session) == SSH_OK) {
             if (ssh_channel channel = awaitShell(session, account)) {
-                runShell(channel);
+                runShell(channel, greetingDelay);
             }
         }
         ssh_disconnect(session);

@@ -10,6 +10,7 @@
 #                    and then does what it would have done
 #   linger PATTERN   such a call does what it would have done, and is then held in the same way before it ends
 #   slow SECONDS PATTERN   such a call waits that long, and then does what it would have done
+#   cut ROWS [STATUS]      kamctl only: see there
 
 : "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
 name=${0##*/}
@@ -26,6 +27,12 @@ record() {
 
 is_down() { [[ $steering == down ]]; }
 refuses() { [[ $steering == refuse && $arguments == *$refused_pattern* ]]; }
+# Steered by "cut ROWS [STATUS]": sets cut_rows and cut_status (2 unless given).
+cuts() {
+    [[ $steering == cut ]] || return 1
+    read -r cut_rows cut_status <<<"$refused_pattern"
+    cut_status=${cut_status:-2}
+}
 
 fail() {
     echo "$name: $*" >&2

@@ -274,27 +274,42 @@ class SilentPeersTest(unittest.TestCase):
         self.assertEqual(numbers.whole_numbers(self.installation), (["2763"], []))
         self.assertEqual(self.installation.sql("apps", "SELECT username FROM voicemail_prefs"), [("2763",)])
 
-    def test_a_range_waits_for_a_silent_remote_unit_once(self):
-        numbers_of_the_unit = ("2790", "2791", "2792")
+    def remote_users(self, *numbers_of_the_unit):
         self.installation.sql(
             "main",
             "INSERT INTO pbx.extensions (extension, extension_type, remoteuserip) VALUES "
             + ", ".join(f"('{number}', 'remoteuser', '127.0.0.1')" for number in numbers_of_the_unit),
         )
-        self.installation.serve("unit", silent=True)
-        line = "extension update 2790-2792 dnd on rsu"
-        # The unit's login limit, 10 s, once; the local change is made whatever the unit printed, here nothing.
-        reply, waited = self.timed(line)
-        self.assertEqual(reply, "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
-        self.assertLess(waited, 10 + 4)
-        codes = "SELECT extension FROM pbx.extensions_services WHERE service_code = 'dnd' ORDER BY extension"
-        self.assertEqual(self.installation.sql("main", codes), [(number,) for number in numbers_of_the_unit])
-        # The same command, once the unit answers, tells it.
-        self.installation.serve("unit")
-        self.installation.calls()
-        self.installation.run(line)
-        self.assertEqual(self.installation.calls(), [f"ssh set {number} dnd on" for number in numbers_of_the_unit])
 
+    def test_a_range_waits_for_a_silent_remote_unit_once(self):
+        numbers_of_the_unit = ("2790", "2791", "2792")
+        self.remote_users(*numbers_of_the_unit)
+        line = "extension update 2790-2792 dnd on rsu"
+        codes = "SELECT extension FROM pbx.extensions_services WHERE service_code = 'dnd' ORDER BY extension"
+        # A unit that has stopped is waited for as long as its login, 10 s; one whose shell never prompts, as long as
+        # the three waits of one call, 30 s. Either once; the local change is made whatever the unit printed.
+        for unit, limit in (dict(silent=True), 10), (dict(greeting_delay="never"), 30):
+            with self.subTest(**unit):
+                self.installation.serve("unit", **unit)
+                self.installation.calls()
+                reply, waited = self.timed(line)
+                self.assertEqual(reply, "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
+                self.assertLess(waited, limit + 4)
+                self.assertEqual(self.installation.calls(), [])
+                self.assertEqual(self.installation.sql("main", codes), [(number,) for number in numbers_of_the_unit])
+                # The same command, once the unit answers, tells it.
+                self.installation.serve("unit")
+                self.installation.calls()
+                self.installation.run(line)
+                self.assertEqual(self.installation.calls(), [f"ssh set {number} dnd on" for number in numbers_of_the_unit])
+
+    def test_a_unit_that_prompts_after_one_wait_is_told_at_the_second_attempt(self):
+        self.remote_users("2790")
+        self.installation.serve("unit", greeting_delay=12)
+        self.installation.calls()
+        told = "Remote unit\r\nunit> set 2790 dnd on\r\nOK\r\nunit>"
+        self.assertEqual(self.installation.run("extension update 2790 dnd on rsu"), told + "\n2790 :dnd on")
+        self.assertEqual(self.installation.calls(), ["ssh set 2790 dnd on"])
 
 if __name__ == "__main__":
     unittest.main()

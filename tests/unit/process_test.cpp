@@ -223,6 +223,27 @@ TEST(Process, AProgramRunsInAnEmptyFolderOfItsOwnThatGoesWithIt) {
     EXPECT_FALSE(std::filesystem::exists(lines[1])) << "the folder stays";
 }
 
+TEST(Process, AProgramRunsInAnEmptyFolderWhereverTMPDIRPoints) {
+    // In the folder that TMPDIR names, and in /tmp where it names none.
+    const TemporaryDirectory root;
+    replaceFile(root / "file", "");
+    struct Case {
+        std::string named;
+        std::string parent;
+    };
+    const Case cases[] = {{root.path(), root.path()}, {root / "missing", "/tmp"}, {root / "file", "/tmp"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.named);
+        const ScopedVariable temporary("TMPDIR", each.named);
+        const ProcessResult result = runProgram({"sh", "-c", "pwd; ls -A | wc -l"});
+        const std::vector<std::string> lines = splitLines(result.output);
+        ASSERT_EQ(lines.size(), 2U) << result.output << result.errors;
+        EXPECT_EQ(std::filesystem::path(lines[0]).parent_path(), each.parent);
+        EXPECT_EQ(lines[1], "0");
+        EXPECT_FALSE(std::filesystem::exists(lines[0])) << "the folder stays";
+    }
+}
+
 TEST(Process, TheChildInheritsNeitherDescriptorsNorIgnoredSignals) {
     const Descriptor inheritable(dup(STDERR_FILENO));
     EXPECT_EQ(runProgram({"sh", "-c", "ls /proc/$$/fd; true"}).output, "0\n1\n2\n");

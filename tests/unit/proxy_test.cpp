@@ -9,6 +9,11 @@ namespace {
 // The digests as kamctl computes them: `echo -n "user:domain:password" | md5sum`.
 constexpr const char* firstAt127 = "be634626507c94e610ee00c102ad57d4";
 
+// kamctl's answer of a read that ended well and said nothing on its error stream.
+ProcessResult printed(std::string output) {
+    return {.output = std::move(output)};
+}
+
 TEST(ProxyReadBack, CountsOnlyAnAnswerThatBearsItsMark) {
     struct Case {
         std::string printed;
@@ -36,14 +41,14 @@ TEST(ProxyReadBack, CountsOnlyAnAnswerThatBearsItsMark) {
         {"trelvon-answeredx||\ntrelvon-subscriber|127.0.0.1|x\n", std::nullopt},
     };
     for (const Case& each : cases) {
-        const auto subscribers = subscribersIn(each.printed);
+        const auto subscribers = subscribersIn(printed(each.printed));
         EXPECT_EQ(subscribers ? std::optional(subscribers->size()) : std::nullopt, each.subscribers) << each.printed;
     }
 }
 
 TEST(ProxyReadBack, KnowsThePasswordByTheDigestThatTheProxyChecks) {
     const auto subscribers =
-        subscribersIn(fmt::format("trelvon-answered||\ntrelvon-subscriber|127.0.0.1|{}\n", firstAt127));
+        subscribersIn(printed(fmt::format("trelvon-answered||\ntrelvon-subscriber|127.0.0.1|{}\n", firstAt127)));
     ASSERT_TRUE(subscribers);
     EXPECT_TRUE(holdsPassword(*subscribers, "1001", "first"));
     EXPECT_FALSE(holdsPassword(*subscribers, "1001", "second"));
@@ -51,13 +56,13 @@ TEST(ProxyReadBack, KnowsThePasswordByTheDigestThatTheProxyChecks) {
     EXPECT_FALSE(holdsPassword({}, "1001", "first"));
 
     // A domain and a password with a failure word in them are as good as any, and the digest's case does not matter.
-    const auto terrorbird = subscribersIn(fmt::format("trelvon-answered||\ntrelvon-subscriber|PBX.TERRORBIRD.TEST|{}\n",
-                                                      "2FAA73009B24828F834D37463573B977"));
+    const auto terrorbird = subscribersIn(printed(fmt::format(
+        "trelvon-answered||\ntrelvon-subscriber|PBX.TERRORBIRD.TEST|{}\n", "2FAA73009B24828F834D37463573B977")));
     ASSERT_TRUE(terrorbird);
     EXPECT_TRUE(holdsPassword(*terrorbird, "1001", "ERROR"));
 
     // A domain that holds the separator still counts as a subscriber that is there.
-    const auto split = subscribersIn("trelvon-answered||\ntrelvon-subscriber|a|b|c\n");
+    const auto split = subscribersIn(printed("trelvon-answered||\ntrelvon-subscriber|a|b|c\n"));
     ASSERT_TRUE(split);
     ASSERT_EQ(split->size(), 1U);
     EXPECT_EQ(split->front().domain, "a|b");
@@ -74,12 +79,51 @@ TEST(ProxyReadOfMany, GivesTheNamesHeldOnlyFromAnAnswer) {
               "SELECT 'trelvon-answered' AS answered, '' AS username UNION ALL SELECT 'trelvon-held', username FROM "
               "subscriber WHERE username IN ('1001', '*7')");
     EXPECT_THROW(heldNamesQuery({"1001", "1'0"}), std::invalid_argument);
-    EXPECT_EQ(heldNamesIn("pgsql_query: psql -c 'SELECT 'trelvon-answered' AS answered'\ntrelvon-answered\t\n"
-                          "trelvon-held\tAb1\ntrelvon-held|7\n"),
+    EXPECT_EQ(heldNamesIn(printed("pgsql_query: psql -c 'SELECT 'trelvon-answered' AS answered'\ntrelvon-answered\t\n"
+                                  "trelvon-held\tAb1\ntrelvon-held|7\n")),
               (std::set<std::string>{"ab1", "7"}));
-    EXPECT_EQ(heldNamesIn("trelvon-answered|\n"), std::set<std::string>{});
-    EXPECT_EQ(heldNamesIn("trelvon-held\t1001\n"), std::nullopt);
-    EXPECT_EQ(heldNamesIn("psql: error: connection to server at \"127.0.0.1\" failed\n"), std::nullopt);
+    EXPECT_EQ(heldNamesIn(printed("trelvon-answered|\n")), std::set<std::string>{});
+    EXPECT_EQ(heldNamesIn(printed("trelvon-held\t1001\n")), std::nullopt);
+    EXPECT_EQ(heldNamesIn(printed("psql: error: connection to server at \"127.0.0.1\" failed\n")), std::nullopt);
+}
+
+// psql, given a FETCH_COUNT, prints each batch of rows as it comes: a connection lost at a later batch leaves the first
+// rows, marks and all, and shows only in its exit status and on its error stream.
+TEST(ProxyReads, CountAnAnswerOnlyWhereKamctlEndedWellAndToldOfNoFailure) {
+    const std::string lost =
+        "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n"
+        "\tbefore or while processing the request.\nconnection to server was lost\n";
+    struct Case {
+        int status;
+        std::string errors;
+        bool whole;
+    };
+    const Case cases[] = {
+        {0, "", true},
+        {0, "\n", true},
+        // Warnings and notices, as psql, the server and the MySQL client word them, tell of no failure.
+        {0, "mysql: [Warning] Using a password on the command line interface can be insecure.\n", true},
+        {0, "WARNING:  there is no transaction in progress\nNOTICE:  x\npsql: warning: extra argument\n", true},
+        {2, lost, false},
+        {2, "", false},
+        {1, "", false},
+        {0, lost, false},
+        {0, "ERROR:  canceling statement due to statement timeout\n", false},
+        {0, "ERROR 2013 (HY000) at line 1: Lost connection to MySQL server during query\n", false},
+        {0, "WARNING:  x\nkamctl: line 3: psql: Killed\n", false},
+        {0, "a warning: x\n", false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.errors);
+        const std::optional<std::vector<ProxySubscriber>> subscribers =
+            subscribersIn({.status = each.status,
+                           .output = "trelvon-answered\t\t\ntrelvon-subscriber\tx\ty\n",
+                           .errors = each.errors});
+        EXPECT_EQ(subscribers.has_value(), each.whole);
+        const std::optional<std::set<std::string>> held = heldNamesIn(
+            {.status = each.status, .output = "trelvon-answered\t\ntrelvon-held\t1001\n", .errors = each.errors});
+        EXPECT_EQ(held.has_value(), each.whole);
+    }
 }
 
 TEST(ProxyPassword, IsRefusedWhereKamctlWouldChangeItAndNamesWhy) {

@@ -20,11 +20,12 @@ constexpr std::string_view prompts[] = {"\\>", "#"};
 
 class RemoteUnit {
 public:
-    RemoteUnit() {
+    // The greeting's delay in milliseconds, or "never".
+    explicit RemoteUnit(std::string_view greetingDelay = "0") {
         std::filesystem::create_directories(root_ / "var/log");
         const std::string command = fmt::format(
-            "cd '{}'; echo $$; TRELVON_ROOT=. exec setpriv --pdeathsig KILL '{}' 0 key admin s3cret known_hosts",
-            root_.path(), REMOTE_UNIT);
+            "cd '{}'; echo $$; TRELVON_ROOT=. exec setpriv --pdeathsig KILL '{}' 0 key admin s3cret known_hosts {}",
+            root_.path(), REMOTE_UNIT, greetingDelay);
         output_ = popen(command.c_str(), "r");
         char ready = 0;
         if (std::fscanf(output_, "%d ready%c", &process_, &ready) != 2) {
@@ -98,14 +99,16 @@ TEST(Ssh, GivesUpOnASilentOrAbsentPeer) {
     EXPECT_THAT(connect, failsWith("refused"));
 }
 
-TEST(Ssh, AUnitThatRanOutOfTimeIsNotWaitedForAgainInTheSameCommand) {
+TEST(Ssh, AUnitIsNotWaitedForAgainOnceItsLoginOrAWholeShellWentUnanswered) {
     const std::string notAskedAgain = "did not answer in time earlier in this command";
-    const auto atOnce = [](const auto& step) {
+    const auto took = [](const auto& step) {
         const auto before = std::chrono::steady_clock::now();
         step();
-        return std::chrono::steady_clock::now() - before < 1s;
+        return std::chrono::steady_clock::now() - before;
     };
     const RemoteUnit unit;
+    const RemoteUnit late("500");
+    const RemoteUnit mute("never");
     const Listener silent;
     const SshLogin silentLogin{
         .host = "127.0.0.1", .port = silent.port, .user = "admin", .knownHostsFile = "/dev/null", .timeout = 100ms};
@@ -115,29 +118,47 @@ TEST(Ssh, AUnitThatRanOutOfTimeIsNotWaitedForAgainInTheSameCommand) {
         EXPECT_THAT([&] { const SshShell shell(silentLogin); }, failsWith("timeout"));
         SshLogin patient = silentLogin;
         patient.timeout = 10s;
-        EXPECT_TRUE(atOnce([&] { EXPECT_THAT([&] { const SshShell shell(patient); }, failsWith(notAskedAgain)); }));
+        EXPECT_LT(took([&] { EXPECT_THAT([&] { const SshShell shell(patient); }, failsWith(notAskedAgain)); }), 1s);
 
         // A unit that answers at once, even with a refusal, is asked again; another port is another unit.
         SshLogin wrong = unit.login;
         wrong.password = "wrong";
         EXPECT_THAT([&] { const SshShell shell(wrong); }, failsWith("authentication failed"));
-        SshShell shell(unit.login);
-        EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+        EXPECT_NO_THROW(SshShell{unit.login});
 
-        // No prompt within its time: the unit is not waited for again, by this shell nor by a new one.
-        EXPECT_EQ(shell.waitForPrompt(prompts, 100ms), std::nullopt);
-        EXPECT_TRUE(atOnce([&] { EXPECT_EQ(shell.waitForPrompt(prompts, 10s), std::nullopt); }));
-        EXPECT_THAT([&] { shell.sendLine("show"); }, failsWith(notAskedAgain));
-        EXPECT_TRUE(atOnce([&] { EXPECT_THAT([&] { const SshShell again(unit.login); }, failsWith(notAskedAgain)); }));
+        // A wait that ran out of time leaves the shell's later waits their whole time: the late prompt is seen.
+        {
+            SshShell shell(late.login);
+            EXPECT_EQ(shell.waitForPrompt(prompts, 100ms), std::nullopt);
+            EXPECT_EQ(shell.waitForPrompt(prompts, 10s), "Remote unit\r\nunit>");
+            shell.sendLine("show");
+            EXPECT_EQ(shell.waitForPrompt(prompts), " show\r\nOK\r\nunit>");
+        }
+        // It answered in that shell, so the next one waits for it again.
+        {
+            SshShell shell(late.login);
+            EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+        }
+
+        // A shell in which the unit answers nothing: each wait takes its time, and after it the unit is not waited for.
+        {
+            SshShell shell(mute.login);
+            EXPECT_EQ(shell.waitForPrompt(prompts, 100ms), std::nullopt);
+            EXPECT_GE(took([&] { EXPECT_EQ(shell.waitForPrompt(prompts, 200ms), std::nullopt); }), 200ms);
+            EXPECT_NO_THROW(shell.sendLine("show"));
+        }
+        EXPECT_LT(took([&] { EXPECT_THAT([&] { const SshShell again(mute.login); }, failsWith(notAskedAgain)); }), 1s);
     }
-    // The next command asks both again.
+    // The next command asks them again.
     const PeersOfACommand nextCommand;
     EXPECT_THAT([&] { const SshShell shell(silentLogin); }, failsWith("timeout: the host does not answer"));
+    EXPECT_NO_THROW(SshShell{mute.login});
     SshShell shell(unit.login);
     EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
     shell.sendLine("show");
     EXPECT_EQ(shell.waitForPrompt(prompts), " show\r\nOK\r\nunit>");
     EXPECT_EQ(unit.calls(), "ssh show\n");
+    EXPECT_EQ(late.calls(), "ssh show\n");
 }
 
 }  // namespace
