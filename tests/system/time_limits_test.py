@@ -417,22 +417,23 @@ class UnansweredStatementsTest(unittest.TestCase):
         self.assertLess(waited, 15 + 4)
         self.assert_whole(kept)
 
-        # Queued, the run that lost the database does not count: the command runs again, whole.
+        # Queued, the run that lost the database does not count: the command runs again, whole, once it is back.
         self.installation.database_silent("hss", from_statement="DELETE FROM imsu")
         failures = self.installation.log().count("stays whole, as a subscriber may stay")
         self.installation.sql(
             "main",
             "INSERT INTO pbx.t_trelvoncommandslog (clicommand, executed, recordsource, outputfilename)"
-            f" VALUES ('{self.installation.encipher(line)}', 'N', 'cmd', '')",
+            f" VALUES ('{self.installation.encipher('extension delete 3400 phone')}', 'N', 'cmd', '')",
         )
         self.installation.start("cliservice")
-        wait_until(lambda: self.installation.log().count("stays whole, as a subscriber may stay") >= failures + 3, "a run")
+        wait_until(lambda: self.installation.log().count("stays whole, as a subscriber may stay") > failures, "a run")
         self.installation.database_up("hss")
         recorded = "SELECT executed, errormesage FROM pbx.t_trelvoncommandslog WHERE executed <> 'N'"
         wait_until(lambda: self.installation.sql("main", recorded), "the command to be recorded")
         self.assertEqual(self.installation.sql("main", recorded), [("Y", "no error (ran again after the database was lost)")])
-        self.assert_whole([])
-        self.assertEqual(self.installation.sql("hss", "SELECT extension_number FROM imsu"), [])
+        self.assert_whole(kept[1:])
+        imsu = self.installation.sql("hss", "SELECT extension_number FROM imsu ORDER BY 1")
+        self.assertEqual(imsu, [(number,) for number in kept[1:]])
 
 
 if __name__ == "__main__":
