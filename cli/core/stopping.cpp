@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/database.h"
 #include "platform/process.h"
 
 namespace trelvon {
@@ -30,6 +31,7 @@ void askToStop() noexcept {
     if (Clock::rep none = 0;
         deadline.compare_exchange_strong(none, (Clock::now() + stopGrace).time_since_epoch().count())) {
         endProgramsBy(Clock::time_point(Clock::duration(deadline)));
+        endDatabaseWaitsBy(Clock::time_point(Clock::duration(deadline)));
     }
     stopAsked = true;
     if (const int descriptor = notice; descriptor >= 0) {

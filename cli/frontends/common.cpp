@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/masking.h"
 #include "core/stopping.h"
+#include "platform/database.h"
 #include "platform/files.h"
 #include "platform/on_demand.h"
 #include "platform/process.h"
@@ -26,6 +27,7 @@ void loadWhatCommandsNeed() {
 
 void stopOnSignals(std::initializer_list<int> signals) {
     endProgramsOnNotice(stopNotice());
+    endDatabaseWaitsOnNotice(stopNotice());
     struct sigaction stop{};
     stop.sa_handler = [](int) { askToStop(); };
     // A system call that can be restarted goes on as if there had been no signal.

@@ -12,6 +12,7 @@
 #include "frontends/shell_entry_points.h"
 #include "frontends/version.h"
 #include "platform/crypto.h"
+#include "platform/database.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/process.h"
@@ -214,6 +215,7 @@ int runConsole(const DispatchTable& objectWords) {
     startLogging("tavrocmdline.properties");
     loadWhatCommandsNeed();
     endProgramsOnNotice(stopNotice());
+    endDatabaseWaitsOnNotice(stopNotice());
     try {
         return TavroCLI(objectWords).run();
     } catch (const std::exception& error) {

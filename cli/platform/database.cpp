@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/peers_of_a_command.h"
@@ -53,6 +54,38 @@ std::vector<std::string> Row::texts() const {
         texts.push_back(value.value_or(""));
     }
     return texts;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> stopDescriptor = -1;
+// As a count of the clock's ticks; zero before a stop.
+std::atomic<Clock::rep> stopDeadline = 0;
+static_assert(std::atomic<Clock::rep>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+}  // namespace
+
+void endDatabaseWaitsOnNotice(int descriptor) noexcept {
+    stopDescriptor = descriptor;
+}
+
+void endDatabaseWaitsBy(std::chrono::steady_clock::time_point deadline) noexcept {
+    stopDeadline = deadline.time_since_epoch().count();
+}
+
+int databaseStopNotice() noexcept {
+    return stopDescriptor;
+}
+
+std::optional<std::chrono::steady_clock::time_point> databaseWaitsEndAt() noexcept {
+    const Clock::rep ticks = stopDeadline;
+    if (ticks == 0) {
+        return std::nullopt;
+    }
+    return std::max(Clock::time_point(Clock::duration(ticks)), Clock::now() + lastWordsAfterAStop);
 }
 
 Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
@@ -114,7 +147,8 @@ Database::Result Database::run(SqlText statement, const std::vector<SqlValue>& v
 void Database::noteWhetherSilent(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) const {
     using namespace std::chrono_literals;
     PeersOfACommand* const peers = PeersOfACommand::current();
-    if (peers != nullptr && std::chrono::steady_clock::now() - asked >= limit - 1s) {
+    // After a stop, the command only finishes the number at hand, which does not wait for the server again.
+    if (peers != nullptr && (std::chrono::steady_clock::now() - asked >= limit - 1s || stopDeadline != 0)) {
         peers->silentDatabases.insert(address_.url);
     }
 }

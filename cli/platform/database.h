@@ -87,9 +87,27 @@ struct DatabaseAddress {
     std::function<void(const std::string&)> onConnectionError;
 };
 
+// A server that has let a connection in and then sends or takes nothing of a statement for so long counts as lost:
+// the statement fails with SqlError, and the connection with it. The wait of executeUntil() has no such bound.
+inline constexpr std::chrono::seconds statementSilenceLimit{15};
+
+// As endProgramsOnNotice() and endProgramsBy() of platform/process.h, for every wait for a database server, on any
+// connection: from a stop on, a connect or a statement that is still waited for at the deadline is given up, and one
+// that begins later is waited for lastWordsAfterAStop at most; either is then a lost connection. The descriptor turns
+// readable at the stop, so that a wait learns of the deadline at once; the clock's epoch lifts the deadline. Safe in a
+// signal handler.
+inline constexpr std::chrono::milliseconds lastWordsAfterAStop{250};
+void endDatabaseWaitsOnNotice(int descriptor) noexcept;
+void endDatabaseWaitsBy(std::chrono::steady_clock::time_point deadline) noexcept;
+
+// For a connection's own waits: the descriptor of endDatabaseWaitsOnNotice(), negative while there is none; and when
+// a wait that learns of the stop now must end, nothing before a stop.
+int databaseStopNotice() noexcept;
+std::optional<std::chrono::steady_clock::time_point> databaseWaitsEndAt() noexcept;
+
 // When a statement that waits, such as for a lock, is given up: once the descriptor turns readable, or at the deadline.
-// The server is then asked to cancel it, and it fails with SqlError unless it has ended meanwhile. A negative
-// descriptor is not watched.
+// The server is then asked to cancel it, and it fails with SqlError unless it has ended meanwhile; a server that does
+// not answer the cancel is then waited for as for any statement. A negative descriptor is not watched.
 struct WaitEnd {
     int descriptor = -1;
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -97,7 +115,8 @@ struct WaitEnd {
 
 // A connection, made when the first statement needs it and tried only once. A server that did not answer within the
 // client's limit, at the connect or at a statement, is not waited for again in the same command (see PeersOfACommand):
-// a connection to it that the command makes later fails at once with ConnectionError.
+// a connection to it that the command makes later fails at once with ConnectionError. No wait for the server is longer
+// than its limit, and a stop ends each (endDatabaseWaitsBy).
 class Database {
 public:
     struct Result {
@@ -145,8 +164,8 @@ public:
         return cells.empty() ? std::nullopt : std::optional(cells.back());
     }
 
-    // The same as execute(), for a statement that may wait long. Only PostgreSQL gives it up; MySQL's time-out of
-    // reading bounds every statement.
+    // The same as execute(), for a statement that may wait long, such as for a lock, without the bound of
+    // statementSilenceLimit. Only PostgreSQL gives it up so; MySQL's time-out of reading bounds every statement.
     template <typename... Values>
     std::int64_t executeUntil(const WaitEnd& end, SqlText statement, const Values&... values) {
         return run(statement, {SqlValue(values)...}, &end).changed;

@@ -9,7 +9,7 @@
 namespace trelvon {
 
 // For connecting, and for each read and write of a statement: a server that has not answered by then is a lost
-// connection.
+// connection. A stop ends each of these waits sooner (endDatabaseWaitsBy).
 inline constexpr std::chrono::seconds mysqlTimeLimit{15};
 
 // "mysql": the connection behind a MySql, as Database describes what it does.

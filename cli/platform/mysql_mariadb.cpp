@@ -3,7 +3,13 @@
 #include <mariadb/errmsg.h>
 #include <mariadb/mysql.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -34,6 +40,45 @@ Location locate(std::string_view url) {
         throw ConnectionError("the port of the database address is not a number");
     }
     return {server[0], static_cast<unsigned>(*port), trim(splitKeepingEmpty(url.substr(slash + 1), '?')[0])};
+}
+
+bool isLost(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The client's wait for its socket, in place of its own, which a stop would not end: it ends as that one does, with
+// 1 once the socket is ready and 0 at the client's time limit (in milliseconds, none when not positive), and also at
+// databaseWaitsEndAt(), which the client then takes for its time limit: the connection is lost.
+int awaitSocket(my_socket socket, my_bool isRead, int timeout) {
+    const std::optional<Clock::time_point> limit =
+        timeout > 0 ? std::optional(Clock::now() + std::chrono::milliseconds(timeout)) : std::nullopt;
+    std::optional<Clock::time_point> stopEndsAt = databaseWaitsEndAt();
+    while (true) {
+        std::optional<Clock::time_point> end = limit;
+        if (stopEndsAt && (!end || *stopEndsAt < *end)) {
+            end = stopEndsAt;
+        }
+        int wait = -1;
+        if (end) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now()).count();
+            wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+        }
+        pollfd waits[] = {{.fd = socket, .events = static_cast<short>(isRead != 0 ? POLLIN : POLLOUT)},
+                          {.fd = stopEndsAt ? -1 : databaseStopNotice(), .events = POLLIN}};
+        if (poll(waits, std::size(waits), wait) < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (waits[0].revents != 0) {
+            return 1;
+        }
+        if ((waits[1].revents & POLLIN) != 0 || (!stopEndsAt && databaseWaitsEndAt())) {
+            stopEndsAt = databaseWaitsEndAt();
+        } else if (end && Clock::now() >= *end) {
+            return 0;
+        }
+    }
 }
 
 void check(MYSQL_STMT* statement, bool failed) {
@@ -114,6 +159,7 @@ public:
         for (const mysql_option limit : {MYSQL_OPT_CONNECT_TIMEOUT, MYSQL_OPT_READ_TIMEOUT, MYSQL_OPT_WRITE_TIMEOUT}) {
             mysql_options(handle, limit, &timeLimitSeconds);
         }
+        mysql_optionsv(handle, MARIADB_OPT_IO_WAIT, awaitSocket);
         if (mysql_real_connect(handle, location.host.c_str(), address.user.c_str(), address.password.c_str(),
                                location.database.c_str(), location.port, nullptr, CLIENT_FOUND_ROWS) == nullptr) {
             throw ConnectionError(mysql_error(handle));
@@ -143,10 +189,7 @@ public:
         return {.changed = static_cast<std::int64_t>(mysql_stmt_affected_rows(statement))};
     }
 
-    bool isBroken() const override {
-        const unsigned code = mysql_errno(handle_.get());
-        return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
-    }
+    bool isBroken() const override { return broken_ || isLost(mysql_errno(handle_.get())); }
 
 private:
     MYSQL_STMT* prepared(std::string_view text) {
@@ -157,12 +200,18 @@ private:
         if (!statement) {
             throw SqlError(mysql_error(handle_.get()));
         }
-        check(statement.get(), mysql_stmt_prepare(statement.get(), text.data(), text.size()) != 0);
+        if (mysql_stmt_prepare(statement.get(), text.data(), text.size()) != 0) {
+            // Closing the statement clears the connection's error, and with it the loss.
+            broken_ = broken_ || isLost(mysql_stmt_errno(statement.get()));
+            throw SqlError(mysql_stmt_error(statement.get()));
+        }
         return statements_.emplace(text, std::move(statement)).first->second.get();
     }
 
     std::unique_ptr<MYSQL, decltype(&mysql_close)> handle_{nullptr, mysql_close};
     std::unordered_map<std::string_view, Statement> statements_;
+    // The client does not connect again, so a connection once lost stays so.
+    bool broken_ = false;
 };
 
 std::unique_ptr<MySqlSession> open(const DatabaseAddress& address) {

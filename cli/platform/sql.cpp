@@ -1,11 +1,15 @@
 #include "platform/sql.h"
 
+#include <fmt/core.h>
 #include <libpq-fe.h>
 #include <poll.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -58,39 +62,149 @@ Rows rowsOf(const PGresult* result) {
     return rows;
 }
 
-// Takes the statement's last result, as PQexecPrepared() does, but asks the server to cancel the statement once its
-// wait is to end.
-PGresult* resultWithin(PGconn* handle, const WaitEnd& end) {
-    bool cancelled = false;
-    while (PQisBusy(handle) != 0) {
-        int timeout = -1;
-        if (!cancelled && end.deadline) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*end.deadline - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-        }
-        pollfd waits[] = {{.fd = PQsocket(handle), .events = POLLIN},
-                          {.fd = cancelled ? -1 : end.descriptor, .events = POLLIN}};
-        const int ready = poll(waits, std::size(waits), timeout);
-        if (!cancelled && ((waits[1].revents & POLLIN) != 0 || (ready == 0 && timeout >= 0))) {
-            if (PGcancel* cancel = PQgetCancel(handle)) {
-                std::array<char, 256> error{};
-                PQcancel(cancel, error.data(), static_cast<int>(error.size()));
-                PQfreeCancel(cancel);
+using Clock = std::chrono::steady_clock;
+
+// The server is asked to give up the statement, without waiting for it to take the request: a server that does not
+// answer would hold the wait, where libpq's cancel waits for it to close the request's connection.
+void askToCancel(PGconn* handle) {
+    PGcancel* cancel = PQgetCancel(handle);
+    if (cancel == nullptr) {
+        return;
+    }
+    std::thread([cancel] {
+        std::array<char, 256> error{};
+        PQcancel(cancel, error.data(), static_cast<int>(error.size()));
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+int millisecondsUntil(std::optional<Clock::time_point> end) {
+    if (!end) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+std::optional<Clock::time_point> earlier(std::optional<Clock::time_point> one, std::optional<Clock::time_point> other) {
+    if (!one || !other) {
+        return one ? one : other;
+    }
+    return std::min(*one, *other);
+}
+
+// The wait for the answer to what was sent on a connection in its non-blocking mode: it sends what is left, reads
+// what comes, and ends once a result can be taken without waiting. The server may be silent for
+// statementSilenceLimit, and a stop ends the wait at databaseWaitsEndAt(). A lock's wait has its WaitEnd instead of
+// the limit: at its end the server is asked to cancel, and the answer to that is waited for as for any statement.
+class AnswerWait {
+public:
+    AnswerWait(PGconn* handle, const WaitEnd* lock)
+        : handle_(handle), lock_(lock), stopEndsAt_(databaseWaitsEndAt()), silentUntil_(Clock::now() + limit()) {}
+
+    // Until a result can be taken, or the connection has broken, which the result then tells. Throws SqlError where
+    // the wait was given up: the connection then is of no further use.
+    void untilReady() {
+        while (true) {
+            const int flushed = PQflush(handle_);
+            if (flushed < 0 || (flushed == 0 && PQisBusy(handle_) == 0)) {
+                return;
             }
-            cancelled = true;
-        }
-        // A broken connection ends the wait, and the result tells of it.
-        if ((waits[0].revents != 0 || ready < 0) && PQconsumeInput(handle) == 0) {
-            break;
+            const bool waitsForLock = lock_ != nullptr && !cancelled_;
+            std::optional<Clock::time_point> end = stopEndsAt_;
+            if (!waitsForLock) {
+                end = earlier(end, silentUntil_);
+            } else if (lock_->deadline) {
+                end = earlier(end, lock_->deadline);
+            }
+            pollfd waits[] = {
+                {.fd = PQsocket(handle_), .events = static_cast<short>(POLLIN | (flushed > 0 ? POLLOUT : 0))},
+                {.fd = waitsForLock ? lock_->descriptor : -1, .events = POLLIN},
+                {.fd = stopEndsAt_ ? -1 : databaseStopNotice(), .events = POLLIN}};
+            if (poll(waits, std::size(waits), millisecondsUntil(end)) < 0 && errno != EINTR) {
+                giveUp("the connection could not be watched");
+            }
+            const auto now = Clock::now();
+            if ((waits[2].revents & POLLIN) != 0 || (!stopEndsAt_ && databaseWaitsEndAt())) {
+                stopEndsAt_ = databaseWaitsEndAt();
+            }
+            if (waits[0].revents != 0) {
+                // The server took or sent something.
+                silentUntil_ = now + limit();
+                if ((waits[0].revents & ~POLLOUT) != 0 && PQconsumeInput(handle_) == 0) {
+                    return;
+                }
+                continue;
+            }
+            if (waitsForLock && ((waits[1].revents & POLLIN) != 0 || (lock_->deadline && now >= *lock_->deadline))) {
+                askToCancel(handle_);
+                cancelled_ = true;
+                silentUntil_ = now + limit();
+                // Even at the stop's deadline, the answer to the cancel has its moment, as it keeps the connection.
+                if (stopEndsAt_) {
+                    stopEndsAt_ = std::max(*stopEndsAt_, now + lastWordsAfterAStop);
+                }
+            } else if (stopEndsAt_ && now >= *stopEndsAt_) {
+                giveUp("the server's answer was not waited for, as this process was asked to stop");
+            } else if (!waitsForLock && now >= silentUntil_) {
+                giveUp(fmt::format("the server did not answer within {} s", limit().count()));
+            }
         }
     }
-    PGresult* last = nullptr;
-    while (PGresult* next = PQgetResult(handle)) {
-        PQclear(last);
-        last = next;
+
+private:
+    static std::chrono::seconds limit() { return statementSilenceLimit; }
+
+    [[noreturn]] static void giveUp(const std::string& why) {
+        throw SqlError(why + ", and the connection was given up");
     }
-    return last;
+
+    PGconn* handle_;
+    const WaitEnd* lock_;
+    bool cancelled_ = false;
+    std::optional<Clock::time_point> stopEndsAt_;
+    Clock::time_point silentUntil_;
+};
+
+// How long a connect may take: what the address sets, as libpq reads it (at least 2 s), else postgresConnectLimit.
+std::chrono::seconds connectLimitOf(PGconn* handle) {
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfo(handle), PQconninfoFree);
+    for (const PQconninfoOption* option = options.get(); option != nullptr && option->keyword != nullptr; ++option) {
+        if (std::string_view(option->keyword) == "connect_timeout" && option->val != nullptr) {
+            if (const auto seconds = parseInt(option->val); seconds && *seconds > 0) {
+                return std::chrono::seconds(std::max(*seconds, 2));
+            }
+        }
+    }
+    return postgresConnectLimit;
+}
+
+// Lets the connection in, as PQconnectdbParams() does, within its limit and no later than a stop allows.
+void awaitConnection(PGconn* handle) {
+    const auto deadline = Clock::now() + connectLimitOf(handle);
+    std::optional<Clock::time_point> stopEndsAt = databaseWaitsEndAt();
+    for (PostgresPollingStatusType status = PGRES_POLLING_WRITING; status != PGRES_POLLING_OK;) {
+        if (status == PGRES_POLLING_FAILED) {
+            throw ConnectionError(trim(PQerrorMessage(handle)));
+        }
+        pollfd waits[] = {
+            {.fd = PQsocket(handle), .events = static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT)},
+            {.fd = stopEndsAt ? -1 : databaseStopNotice(), .events = POLLIN}};
+        const int ready = poll(waits, std::size(waits), millisecondsUntil(earlier(deadline, stopEndsAt)));
+        if ((waits[1].revents & POLLIN) != 0 || (!stopEndsAt && databaseWaitsEndAt())) {
+            stopEndsAt = databaseWaitsEndAt();
+        }
+        if (ready < 0 && errno != EINTR) {
+            throw ConnectionError("the connection could not be watched");
+        }
+        if (waits[0].revents != 0) {
+            status = PQconnectPoll(handle);
+        } else if (stopEndsAt && Clock::now() >= *stopEndsAt) {
+            throw ConnectionError("the server was not waited for, as this process was asked to stop");
+        } else if (Clock::now() >= deadline) {
+            throw ConnectionError("timeout expired");
+        }
+    }
 }
 
 }  // namespace
@@ -98,14 +212,36 @@ PGresult* resultWithin(PGconn* handle, const WaitEnd& end) {
 struct Sql::Connection {
     std::unique_ptr<PGconn, decltype(&PQfinish)> handle{nullptr, PQfinish};
     std::unordered_map<std::string_view, std::string> preparedNames;
+    // Why a wait for the server was given up, which closed the connection; nothing while it serves.
+    std::optional<std::string> givenUp;
 
     const std::string& prepared(SqlText statement) {
         if (const auto found = preparedNames.find(statement.c_str()); found != preparedNames.end()) {
             return found->second;
         }
         const std::string name = std::to_string(preparedNames.size());
-        checked(handle.get(), PQprepare(handle.get(), name.c_str(), statement.c_str(), 0, nullptr));
+        answer(PQsendPrepare(handle.get(), name.c_str(), statement.c_str(), 0, nullptr) != 0, nullptr);
         return preparedNames[statement.c_str()] = name;
+    }
+
+    // The last result of what was sent, as PQexec() gives it, or SqlError.
+    PgResult answer(bool sent, const WaitEnd* lock) {
+        PGconn* const connection = handle.get();
+        PGresult* last = nullptr;
+        try {
+            AnswerWait wait(connection, lock);
+            for (wait.untilReady(); PGresult* next = sent ? PQgetResult(connection) : nullptr; wait.untilReady()) {
+                PQclear(last);
+                last = next;
+            }
+        } catch (const SqlError& error) {
+            PQclear(last);
+            // The server ends the session once it learns of the closed connection, and with it the transaction.
+            givenUp = error.what();
+            handle.reset();
+            throw;
+        }
+        return checked(connection, last);
     }
 };
 
@@ -134,8 +270,13 @@ void Sql::open(const DatabaseAddress& address) {
         nullptr,
     };
     auto& handle = connection_->handle;
-    handle.reset(PQconnectdbParams(keys, values, 1));
-    if (PQstatus(handle.get()) != CONNECTION_OK) {
+    handle.reset(PQconnectStartParams(keys, values, 1));
+    if (!handle || PQstatus(handle.get()) == CONNECTION_BAD) {
+        throw ConnectionError(handle ? trim(PQerrorMessage(handle.get())) : "out of memory");
+    }
+    awaitConnection(handle.get());
+    // So that no send waits for the server to read: the waits for an answer have their bounds.
+    if (PQsetnonblocking(handle.get(), 1) != 0) {
         throw ConnectionError(trim(PQerrorMessage(handle.get())));
     }
     // Notices would go to the standard error, among the shell's replies.
@@ -143,6 +284,9 @@ void Sql::open(const DatabaseAddress& address) {
 }
 
 Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values, const WaitEnd* end) {
+    if (connection_->givenUp) {
+        throw SqlError("the connection was given up: " + *connection_->givenUp);
+    }
     PGconn* handle = connection_->handle.get();
     // The server would answer this COMMIT with a quiet rollback.
     if (PQtransactionStatus(handle) == PQTRANS_INERROR && std::string_view(statement.c_str()) == "COMMIT") {
@@ -151,25 +295,22 @@ Database::Result Sql::send(SqlText statement, std::span<const SqlValue> values, 
     const auto parameters = parametersOf(values);
     const std::string& name = connection_->prepared(statement);
     const int count = static_cast<int>(parameters.size());
-    const auto result = checked(
-        handle, end == nullptr ? PQexecPrepared(handle, name.c_str(), count, parameters.data(), nullptr, nullptr, 0)
-                : PQsendQueryPrepared(handle, name.c_str(), count, parameters.data(), nullptr, nullptr, 0) != 0
-                    ? resultWithin(handle, *end)
-                    : nullptr);
+    const auto result = connection_->answer(
+        PQsendQueryPrepared(handle, name.c_str(), count, parameters.data(), nullptr, nullptr, 0) != 0, end);
     return {.rows = rowsOf(result.get()), .changed = parseLong(PQcmdTuples(result.get())).value_or(0)};
 }
 
 bool Sql::isBroken() const {
-    return PQstatus(connection_->handle.get()) != CONNECTION_OK;
+    return !connection_->handle || PQstatus(connection_->handle.get()) != CONNECTION_OK;
 }
 
 std::chrono::milliseconds Sql::connectLimit() const {
     return postgresConnectLimit;
 }
 
-// A statement may wait long for a lock, and is given up by its WaitEnd, on a connection that stays.
+// A statement that waits for a lock has no limit, and is given up by its WaitEnd, on a connection that stays.
 std::optional<std::chrono::milliseconds> Sql::statementLimit() const {
-    return std::nullopt;
+    return statementSilenceLimit;
 }
 
 }  // namespace trelvon

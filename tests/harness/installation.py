@@ -191,11 +191,19 @@ class Installation:
         self._need_private_network()
         self._relays[kind].cut()
 
-    def database_silent(self, kind):
+    def database_silent(self, kind, from_statement=None):
         """Makes the database answer the program nothing, as a server that is stopped: its port accepts, and new
-        connections and open ones wait for an answer that does not come. sql() still works; database_up() ends it."""
+        connections and open ones wait for an answer that does not come. sql() still works; database_up() ends it.
+        With a text, the database answers until the program's next statement that holds it, which it does not get."""
         self._need_private_network()
-        self._relays[kind].silence()
+        if from_statement is None:
+            self._relays[kind].silence()
+        else:
+            self._relays[kind].silence_at(from_statement)
+
+    def is_silent(self, kind):
+        """Whether the database answers the program nothing now."""
+        return self._relays[kind].is_silent()
 
     def break_connections(self, kind):
         """Breaks the program's connections to the database, as a network would; new ones are made as before."""

@@ -136,6 +136,7 @@ class Relay:
         self._held = threading.Event()
         self._going = threading.Event()
         self._silent = False
+        self._silent_at = None
         self._listener = Listener(0, self._join)
         self.port = self._listener.port
 
@@ -171,9 +172,17 @@ class Relay:
         anything again, whatever it sends."""
         self._silent = True
 
+    def is_silent(self):
+        return self._silent
+
+    def silence_at(self, text):
+        """The same from the moment a client sends a message that holds the text, which the server does not get."""
+        self._silent_at = text.encode()
+
     def restore(self):
         self.cut()
         self._silent = False
+        self._silent_at = None
         self._listener = Listener(self.port, self._join)
 
     def _join(self, client):
@@ -192,6 +201,9 @@ class Relay:
         with suppress(OSError):
             delivering = False
             while data := client.recv(65536):
+                if self._silent_at and self._silent_at in data:
+                    self._silent_at = None
+                    self._silent = True
                 if self._silent:
                     continue
                 if self._hold_at and self._hold_at in data:

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <thread>
 
 #include "core/app_config.h"
 #include "platform/descriptor.h"
+#include "platform/peers_of_a_command.h"
+#include "platform/text.h"
 
 namespace trelvon {
 namespace {
@@ -159,6 +162,80 @@ TEST_F(PostgresOnly, AWaitIsGivenUpAtItsEnd) {
     EXPECT_EQ(db.executeUntil({.deadline = std::chrono::steady_clock::now() + 10s}, "SELECT pg_advisory_lock(4242)"),
               1);
     releaser.join();
+}
+
+// The server process of a connection, stopped while this lives: it takes the connection's statements and answers
+// none, as a server does that hangs.
+class StoppedServer {
+public:
+    explicit StoppedServer(Sql& db) : process_(parseInt(db.value("SELECT pg_backend_pid()").value_or("")).value()) {
+        EXPECT_EQ(kill(process_, SIGSTOP), 0);
+    }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+    ~StoppedServer() { kill(process_, SIGCONT); }
+
+private:
+    pid_t process_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(PostgresOnly, AServerThatLeavesAStatementUnansweredIsLostAfterTheLimitAndNotWaitedForAgain) {
+    using namespace std::chrono_literals;
+    add(1);
+    const PeersOfACommand peers;
+    const ConnectionWatch watch;
+    const StoppedServer stopped(db);
+    const auto before = Clock::now();
+    EXPECT_THROW(add(2), SqlError);
+    const auto waited = Clock::now() - before;
+    EXPECT_GE(waited, statementSilenceLimit);
+    EXPECT_LT(waited, statementSilenceLimit + 2s);
+    EXPECT_TRUE(db.isLost());
+    EXPECT_THAT(urlsOf(watch), ElementsAre(url()));
+    EXPECT_THROW(add(3), SqlError);
+    Sql other = appConfig::getInstance().getDbConnection();
+    EXPECT_THROW(other.execute("SELECT 1"), ConnectionError);
+    EXPECT_LT(Clock::now() - before, statementSilenceLimit + 2s);
+}
+
+// A stop ends each wait by its deadline: a statement's, and a lock's whose cancel the server does not answer. One that
+// begins after it still gets the answer of a server that answers.
+TEST_F(PostgresOnly, AStopEndsTheWaitsForAServerThatDoesNotAnswer) {
+    using namespace std::chrono_literals;
+    const Descriptor notice(eventfd(0, EFD_CLOEXEC));
+    endDatabaseWaitsOnNotice(notice.get());
+    struct Lifted {
+        ~Lifted() {
+            endDatabaseWaitsOnNotice(-1);
+            endDatabaseWaitsBy({});
+        }
+    } const lifted;
+    Sql holder = appConfig::getInstance().getDbConnection();
+    holder.execute("SELECT pg_advisory_lock(4243)");
+    Sql waiting = appConfig::getInstance().getDbConnection();
+    const StoppedServer stoppedWhileWaiting(waiting);
+    const StoppedServer stopped(db);
+
+    const auto before = Clock::now();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        endDatabaseWaitsBy(Clock::now() + 500ms);
+        const std::uint64_t one = 1;
+        EXPECT_EQ(write(notice.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    std::thread statement([&] { EXPECT_THROW(db.execute("SELECT 1"), SqlError); });
+    EXPECT_THROW(waiting.executeUntil({.descriptor = notice.get()}, "SELECT pg_advisory_lock(4243)"), SqlError);
+    statement.join();
+    stopper.join();
+    EXPECT_LT(Clock::now() - before, 1500ms);
+    EXPECT_TRUE(waiting.isLost());
+    EXPECT_TRUE(db.isLost());
+
+    std::this_thread::sleep_for(500ms);
+    Sql late = appConfig::getInstance().getDbConnection();
+    EXPECT_EQ(late.value("SELECT 1"), "1");
 }
 
 using MariaDbOnly = Databases<MariaDb>;
