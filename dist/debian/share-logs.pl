@@ -18,9 +18,9 @@
 # account may have renamed a file of root's there that it could not, such as an operator's notes. Such a file is left
 # as it is, but for one under the name of a log that the program writes, which ACCOUNT could not write either, such as
 # one that root made for the readers where an ACL lets ACCOUNT write the folder: that would lose ACCOUNT's lines, so it
-# is kept aside as it is, under a name that says so, and an empty log takes its place. So is a log of the folder
-# owner's with another name elsewhere, which a reader of a group that could write the logs may have made, and which
-# every writer refuses. Perl is essential, the shell's tools are not enough for that.
+# is kept aside under a name that says so, which its group no longer writes, and an empty log takes its place. So is a
+# log of the folder owner's with another name elsewhere, which a reader of a group that could write the logs may have
+# made, and which every writer refuses. Perl is essential, the shell's tools are not enough for that.
 use strict;
 use warnings;
 use Config;
@@ -186,13 +186,15 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         && !(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
     {
         # One that the program writes, but that the account could not write either, would lose the account's lines:
-        # it is kept aside as it is, and a new log takes its place.
+        # it is kept aside, and a new log takes its place. Nothing writes the one kept aside, so neither does its group
+        # any longer, such as the readers that a log of 8.98.87.2 let write it, by its name here or by one elsewhere.
         if (!$written{$name} || !defined $services || may(2, $acl, $uid, $gid, $services, @services_groups)) {
             push @unreadable, $name;
             next;
         }
         my $kept = aside_name($name, 'unshared');
         rename $name, $kept or next;
+        chmod $mode & 07755, $file;
         push @unshared, shown($name) . " as " . shown($kept);
         sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }
