@@ -378,8 +378,8 @@ int createShared(const LogFile& log, const Folder& folder) {
         unlinkat(at, made.c_str(), 0);
         close(file);
         throw std::runtime_error(
-            fmt::format("{}: missing, and left for root or {} to make, which could not write it as "
-                        "this account would make it",
+            fmt::format("{0}: missing, and left for root or {1} to make, as {1} could not write it were this "
+                        "account to make it",
                         log.path, log.folderAccount));
     }
     if (renameat2(at, made.c_str(), at, folder.fileName.c_str(), RENAME_NOREPLACE) == 0) {
