@@ -329,6 +329,23 @@ mode_t sharedMode(const Folder& folder) {
     return groupWritesFolder(folder) ? 0660 : 0640;
 }
 
+// Whether a log that this process made would keep out the account that runs the services, where that may write the
+// folder, and so make the log itself: a process of another account than root's and the services', such as an
+// operator's of a group that writes the folder, may not give the log to the services' account, nor to a group of its.
+bool keepsTheServicesOut(const LogFile& log, const Folder& folder, int file) {
+    if (geteuid() == root) {
+        return false;
+    }
+    const auto services = lookUpAccount(log.folderAccount);
+    if (!services || services->id == geteuid() || !mayWriteFolder(folder, *services)) {
+        return false;
+    }
+    struct stat status{};
+    const bool inItsGroup =
+        fstat(file, &status) == 0 && std::ranges::find(services->groups, status.st_gid) != services->groups.end();
+    return !inItsGroup || (status.st_mode & S_IWGRP) == 0;
+}
+
 // A log is made under a name of its own, shared, and only then given the log's name, unless another writer was
 // first: no writer ever finds it half made, so none waits for another, nor for a lock that another account can hold.
 //
@@ -356,6 +373,15 @@ int createShared(const LogFile& log, const Folder& folder) {
     // reads the log.
     const bool foldersGroup = fchown(file, owner, folder.status.st_gid) == 0;
     fchmod(file, foldersGroup ? sharedMode(folder) : 0640);
+    // Else the services would lose every line until the log is turned: it is left for them, or root, to make.
+    if (keepsTheServicesOut(log, folder, file)) {
+        unlinkat(at, made.c_str(), 0);
+        close(file);
+        throw std::runtime_error(
+            fmt::format("{0}: missing, and left for root or {1} to make, as {1} could not write it were this "
+                        "account to make it",
+                        log.path, log.folderAccount));
+    }
     if (renameat2(at, made.c_str(), at, folder.fileName.c_str(), RENAME_NOREPLACE) == 0) {
         return file;
     }

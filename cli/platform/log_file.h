@@ -32,7 +32,8 @@ struct LogFile {
     // entry and not an ACL's mask: mode 660, or else 640, whatever the umask. One that root makes belongs to the
     // folder's owner; where the services' account writes the folder by another entry than the owner's or the group's
     // (an ACL's named entry for it or a group of its, or that of all others), it belongs to that account, so that
-    // root and the services write it whichever made it. Throws std::runtime_error.
+    // root and the services write it whichever made it. A process of another account makes none that the services'
+    // account could not write, where that may write the folder and make it. Throws std::runtime_error.
     void append(std::string_view line) const;
 };
 

@@ -14,13 +14,14 @@
 # without following a link; a folder that is a link, or lies behind one, is left as it is. In it, only the logs are
 # changed: the names that the log settings and the logrotate rule give, *.log, and their turned names. Each is opened
 # without following a link, and changed through its descriptor only if it is a regular file, root's or the folder
-# owner's, that the account it goes to and the folder's group could read before, in a folder of root's too: the
-# account may have renamed a file of root's there that it could not, such as an operator's notes. Such a file is left
-# as it is, but for one under the name of a log that the program writes, which ACCOUNT could not write either, such as
-# one that root made for the readers where an ACL lets ACCOUNT write the folder: that would lose ACCOUNT's lines, so it
-# is kept aside as it is, under a name that says so, and an empty log takes its place. So is a log of the folder
-# owner's with another name elsewhere, which a reader of a group that could write the logs may have made, and which
-# every writer refuses. Perl is essential, the shell's tools are not enough for that.
+# owner's, that the account it goes to and the folder's group could read before, in a folder of root's too: the account
+# may have renamed a file of root's there that it could not, such as an operator's notes. Such a file is left as it is,
+# but that the folder's group no longer writes it where that group may not write the folder, and but for one under the
+# name of a log that the program writes, which ACCOUNT could not write either, such as one that root made for the
+# readers where an ACL lets ACCOUNT write the folder: that would lose ACCOUNT's lines, so it is kept aside under a name
+# that says so, which its group no longer writes, and an empty log takes its place. So is a log of the folder owner's
+# with another name elsewhere, which a reader of a group that could write the logs may have made, and which every writer
+# refuses. Perl is essential, the shell's tools are not enough for that.
 use strict;
 use warnings;
 use Config;
@@ -159,7 +160,7 @@ sub aside_name {
     return $kept;
 }
 
-my (@left, @unreadable, @unshared, @aside);
+my (@left, @unreadable, @read_only, @unshared, @aside);
 opendir my $entries, '.' or exit 0;
 for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
     if ($name !~ $logs) {
@@ -186,13 +187,23 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         && !(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
     {
         # One that the program writes, but that the account could not write either, would lose the account's lines:
-        # it is kept aside as it is, and a new log takes its place.
+        # it is kept aside, and a new log takes its place. Nothing writes the one kept aside, so neither does its group
+        # any longer, such as the readers that a log of 8.98.87.2 let write it, by its name here or by one elsewhere.
         if (!$written{$name} || !defined $services || may(2, $acl, $uid, $gid, $services, @services_groups)) {
-            push @unreadable, $name;
+            # But one that the folder's group writes where it may not write the folder, as the builds before
+            # 8.98.87.3 made them, such as a turned log, loses that write: that gives nobody anything.
+            if ($gid == $group && !$group_writes && ($mode & S_IWGRP)) {
+                chmod $mode & 07755, $file;
+                push @read_only, $name;
+            }
+            else {
+                push @unreadable, $name;
+            }
             next;
         }
         my $kept = aside_name($name, 'unshared');
         rename $name, $kept or next;
+        chmod $mode & 07755, $file;
         push @unshared, shown($name) . " as " . shown($kept);
         sysopen $file, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600 or next;
     }
@@ -213,6 +224,10 @@ say_once("left as they are in " . shown($folder) . ", being files that the accou
         . "could not read: "
         . listed(@unreadable))
     if @unreadable;
+say_once("left to their group to read only in " . shown($folder) . ", which that group may not write, being files "
+        . "that the account or the group that they would go to could not read: "
+        . listed(@read_only))
+    if @read_only;
 say_once("kept aside in " . shown($folder) . ", being logs that " . shown($account) . " could not write, nor be given, "
         . "each with a new log in its place: "
         . join ', ', @unshared)

@@ -271,6 +271,36 @@ class ShareLogsTest(unittest.TestCase):
         self.assertEqual(state(folder / "cmdline.log.linked")[3], b"kept before\n")
         self.assertEqual(self.share(folder, "--quiet"), [])
 
+    # As 8.98.87.2 left them in a folder of root's that the services write by an ACL's entry: logs of root's that the
+    # folder's group of readers wrote, one with a reader's name elsewhere, which the services could neither read nor
+    # write. The log kept aside for a new one is written by nobody now: its group no longer writes it, by its name in
+    # the folder or by the reader's; nor does it write a turned log, which is otherwise left as it is.
+    def test_a_log_kept_aside_in_a_folder_of_roots_is_no_longer_written_by_its_group(self):
+        folder = self.folder("logs", 0, OPERATOR_GROUP, 0o2750)
+        if not give_acl(folder, [(USER, SERVICES.pw_uid, 7)]):
+            self.skipTest(f"the file system of {folder} keeps no ACLs")
+        readers = self.folder("reader", ANOTHER, OPERATOR_GROUP, 0o700)
+        make(folder / "trelvon.log", 0, OPERATOR_GROUP, 0o660, b"old line\n")
+        os.link(folder / "trelvon.log", readers / "kept")
+        make(folder / "cmdline.log", 0, OPERATOR_GROUP, 0o660, b"old line\n")
+        make(folder / "trelvon.log.1", 0, OPERATOR_GROUP, 0o660, b"older line\n")
+
+        self.assertEqual(
+            self.share(folder),
+            [
+                f"tavroapplications: left to their group to read only in {folder}, which that group may not write, "
+                "being files that the account or the group that they would go to could not read: trelvon.log.1",
+                f"tavroapplications: kept aside in {folder}, being logs that {SERVICES.pw_name} could not write, nor "
+                "be given, each with a new log in its place: cmdline.log as cmdline.log.unshared, trelvon.log as "
+                "trelvon.log.unshared",
+            ],
+        )
+        self.assertEqual(state(folder / "trelvon.log.1"), (0, OPERATOR_GROUP, "0o640", b"older line\n"))
+        self.assertEqual(os.stat(folder / "trelvon.log.unshared").st_ino, os.stat(readers / "kept").st_ino)
+        for name in ["trelvon.log", "cmdline.log"]:
+            self.assertEqual(state(folder / f"{name}.unshared"), (0, OPERATOR_GROUP, "0o640", b"old line\n"), name)
+            self.assertEqual(state(folder / name), (SERVICES.pw_uid, OPERATOR_GROUP, "0o640", b""), name)
+
     def test_many_other_names_are_counted_and_a_few_shown(self):
         folder = self.folder("logs", SERVICES.pw_uid, OPERATOR_GROUP, 0o2750)
         for number in range(100_000):

@@ -298,6 +298,44 @@ TEST(LogFile, EveryWriterGetsInWhoeverMakesItAndWhateverTheUmask) {
     }
 }
 
+// An operator's account of a group that writes the folder, which runs a one-shot command first, may not give the log
+// to the services' account, nor to a group of its: where that account may write the folder, the log is left for it or
+// root to make, for both to write it, and the operator's process then writes it by the group.
+TEST(LogFile, AnotherWriterLeavesTheLogToTheServicesWhereTheyCouldNotWriteIts) {
+    if (geteuid() != root) {
+        GTEST_SKIP() << "only root can write as other accounts";
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t services = nobody->pw_uid;
+    const PackagedLogFolder packaged;
+    const LogFile log{.path = packaged.log, .folderAccount = "nobody"};
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t folderMode;
+        std::vector<NamedEntry> acl;
+    } arrangements[] = {
+        {services, otherAccount, 02770, {}},
+        {root, otherAccount, 02770, {{ACL_USER, services, 7}}},
+    };
+    for (const auto& [owner, group, folderMode, acl] : arrangements) {
+        SCOPED_TRACE(fmt::format("folder {}:{} {:o}{}", owner, group, folderMode, acl.empty() ? "" : " with an ACL"));
+        chown(packaged.folder.c_str(), owner, group);
+        chmod(packaged.folder.c_str(), folderMode);
+        if (!giveAcl(packaged.folder, acl)) {
+            GTEST_SKIP() << "the file system of " << packaged.folder << " keeps no ACLs";
+        }
+        std::filesystem::remove(log.path);
+        EXPECT_EQ(runAs(otherAccount, 0022, [&] { log.append("operator's first\n"); }).status, 1);
+        EXPECT_FALSE(std::filesystem::exists(log.path));
+        EXPECT_EQ(runAs(services, 0022, [&] { log.append("services'\n"); }).status, 0);
+        EXPECT_EQ(runAs(otherAccount, 0022, [&] { log.append("operator's second\n"); }).status, 0);
+        EXPECT_EQ(runAs(root, 0022, [&] { log.append("root's\n"); }).status, 0);
+        EXPECT_EQ(readFile(log.path), "services'\noperator's second\nroot's\n");
+    }
+}
+
 // Whoever may open the folder may lock it: the services' account, and a reader of its group. That holds no line up,
 // be the log missing, as logrotate leaves it, or due to roll over. A held lock only puts a roll over by size off.
 TEST(LogFile, NoLineWaitsForALockOnTheFolder) {
