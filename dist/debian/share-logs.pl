@@ -180,12 +180,11 @@ for my $name (sort grep { !/^\.\.?\z/ } readdir $entries) {
         next;
     }
     next unless $uid == 0 || $uid == $owner;
-    # The account that it would go to and the folder's group are given only what they could read before, unless it is
-    # that account's own already and the account is not root, in whose folder any file of an operator's may lie.
+    # The account that it would go to and the folder's group are given only what they could read before: the group,
+    # whoever owns the file, as a file that the services' account made for itself alone is no more the readers' than
+    # an operator's notes are.
     my $acl = acl_of($file, $mode);
-    if (($uid != $log_owner || $uid == 0)
-        && !(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group)))
-    {
+    if (!(could_read($acl, $uid, $gid, $log_owner, @log_owner_groups) && could_read($acl, $uid, $gid, undef, $group))) {
         # One that the program writes, but that the account could not write either, would lose the account's lines:
         # it is kept aside, and a new log takes its place. Nothing writes the one kept aside, so neither does its group
         # any longer, such as the readers that a log of 8.98.87.2 let write it, by its name here or by one elsewhere.

@@ -88,19 +88,25 @@ class ShareLogsTest(unittest.TestCase):
                 make(elsewhere, 0, 0, 0o600, b"root's\n")
                 for name in ["trelvon.log", "cmdline.log.1", "cmdline.log.2.gz", "cliservice.log.2026-03-01"]:
                     make(folder / name, 0, 0, 0o644)
-                make(folder / "own.log", services, services, 0o600)
+                # The services' own, which the folder's group could read before, or not.
+                make(folder / "own.log", services, services, 0o644)
+                make(folder / "private.log", services, services, 0o600)
                 make(folder / "export.csv", 0, 0, 0o600)
                 make(folder / "another.log", ANOTHER, ANOTHER, 0o600)
                 (folder / "linked.log").symlink_to(elsewhere)
                 os.link(elsewhere, folder / "named.log")
                 os.mkfifo(folder / "fifo.log")
-                untouched = {name: state(folder / name) for name in ["export.csv", "another.log", "fifo.log"]}
+                untouched = {
+                    name: state(folder / name) for name in ["export.csv", "another.log", "fifo.log", "private.log"]
+                }
 
                 self.assertEqual(
                     self.share(folder, "--mend-folder"),
                     [
                         f"tavroapplications: left as they are in {folder}, being none of its logs: "
-                        "export.csv, fifo.log, linked.log, named.log"
+                        "export.csv, fifo.log, linked.log, named.log",
+                        f"tavroapplications: left as they are in {folder}, being files that the account or the group "
+                        "that they would go to could not read: private.log",
                     ],
                 )
                 for name in ["trelvon.log", "cmdline.log.1", "cmdline.log.2.gz", "cliservice.log.2026-03-01", "own.log"]:
