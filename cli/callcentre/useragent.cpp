@@ -51,9 +51,11 @@ std::string agentCreate(Sql& apps, const std::string& name, std::optional<Proper
     if (!std::ranges::all_of(setup, &ConsoleCommand::isSafe) || !addSwitchAgent(apps, name)) {
         return "\n";
     }
-    // The agent exists now, whichever of these values the switch refuses.
-    for (const ConsoleCommand& command : setup) {
-        executeForAgent(name, command);
+    // The agent exists now, whichever of its other values the switch refuses; the contact is what makes it reachable,
+    // so an agent whose contact the switch has not taken goes again, and no further command is sent for it.
+    if (!setUpSwitchAgent(name, setup)) {
+        removeSwitchAgent(apps, name);
+        return "\n";
     }
     return fmt::format("agent: {} created successfully\n", name);
 }

@@ -180,7 +180,9 @@ std::string addQueue(Sql& apps, const Words& words) {
         objlog.debug("{}: already defined against queue: {}", words[2], words[4]);
         return "\n";
     }
-    return sendTierCommand(words[2], callcenter::tierAdd(words[4], words[2], words[6], words[8]));
+    const ConsoleAnswer answer = executeForAgent(words[2], callcenter::tierAdd(words[4], words[2], words[6], words[8]));
+    return tierIsAsAsked(apps, answer, words[4], words[2], true) ? words[2] + ": updated successfully\n"
+                                                                 : notUpdated(words[2]);
 }
 
 std::string setQueue(Sql& apps, const Words& words) {

@@ -16,12 +16,8 @@ bool updateAgent(Sql& apps, std::string_view name, std::string_view queue, const
     if (!addSwitchAgent(apps, name)) {
         return false;
     }
-    const ConsoleCommand contactStep = callcenter::agentSet("contact", name, contact);
-    for (const ConsoleCommand& command : callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults)) {
-        const ConsoleAnswer answer = executeForAgent(name, command);
-        if (command.text() == contactStep.text() && !isDoneBySwitch(answer, "the contact", name)) {
-            return false;
-        }
+    if (!setUpSwitchAgent(name, callcenter::agentSetup(name, "Logged Out", "Waiting", contact, defaults))) {
+        return false;
     }
     const ConsoleAnswer tier = executeForAgent(name, callcenter::tierAdd(queue, name));
     return queue.empty() || tierIsAsAsked(apps, tier, queue, name, true);
@@ -242,25 +238,31 @@ bool addSwitchAgent(Sql& apps, std::string_view name) {
     return false;
 }
 
-// A refused add leaves what was asked where the tier is there; a delete, whatever the switch answers, only where the
-// table lacks it.
-bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held) {
-    if (answer.refused() || !held) {
-        try {
-            if (apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, agent) == held) {
-                return true;
-            }
-        } catch (const std::exception& error) {
-            objlog.error("Whether the switch holds the tier {} of {} cannot be read: {}", queue, agent, error.what());
-            return false;
-        }
-        if (!held) {
-            objlog.error("The switch's table holds the tier {} of {} still: {}", queue, agent,
-                         answer.ran ? trim(answer.output) : "the console did not run");
+bool setUpSwitchAgent(std::string_view name, const std::vector<ConsoleCommand>& setup) {
+    const std::string contactStep = fmt::format("callcenter_config agent set contact '{}' ", name);
+    for (const ConsoleCommand& command : setup) {
+        const ConsoleAnswer answer = executeForAgent(name, command);
+        if (command.text().starts_with(contactStep) && !isDoneBySwitch(answer, "the contact", name)) {
             return false;
         }
     }
-    return isDoneBySwitch(answer, fmt::format("the tier {}", queue), agent);
+    return true;
+}
+
+// Whatever the switch answers: it refuses to add a tier that it has and to delete one that it lacks, and answers +OK
+// to one whose SQL failed. Done only where its table then holds what was asked.
+bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held) {
+    try {
+        if (apps.exists("SELECT 1 FROM tiers WHERE queue = $1 AND agent = $2", queue, agent) == held) {
+            return true;
+        }
+    } catch (const std::exception& error) {
+        objlog.error("Whether the switch holds the tier {} of {} cannot be read: {}", queue, agent, error.what());
+        return false;
+    }
+    objlog.error("The switch's table {} the tier {} of {}: {}", held ? "lacks" : "holds still", queue, agent,
+                 answer.ran ? trim(answer.output) : "the console did not run");
+    return false;
 }
 
 // Whatever the switch answers, as it refuses to delete an agent that it lacks and answers +OK to one whose SQL failed.

@@ -77,9 +77,9 @@ ConsoleCommand queueReload(std::string_view queue);
 ConsoleAnswer executeForAgent(std::string_view agent, const ConsoleCommand& command);
 
 // A step of the switch's is done only where the switch answers that it took it (`ConsoleAnswer::succeeded`); where it
-// does not, this logs the step and the answer. Not for agent add, agent del and tier del, whose +OK the switch prints
-// whatever its own SQL did: those are known done by what its tables hold (addSwitchAgent, removeSwitchAgent,
-// tierIsAsAsked).
+// does not, this logs the step and the answer. Not for agent add, agent del, tier add and tier del, whose +OK the
+// switch prints whatever its own SQL did: those are known done by what its tables hold (addSwitchAgent,
+// removeSwitchAgent, tierIsAsAsked).
 bool isDoneBySwitch(const ConsoleAnswer& answer, std::string_view step, std::string_view agent);
 
 // Whether the switch's tables hold an agent of the name or a tier of it; true where that cannot be read.
@@ -88,8 +88,12 @@ bool switchHoldsAgentOf(Sql& apps, std::string_view name);
 // Adds the agent at the switch unless its table holds it; true once the table holds it.
 bool addSwitchAgent(Sql& apps, std::string_view name);
 
-// Whether the switch's table holds what a tier's add (held) or delete asked, given the switch's answer: an add is done
-// where the switch answers +OK, or refuses one that its table holds; a delete where its table lacks the tier.
+// Sends the setup that follows an agent's add (callcenter::agentSetup): true once the switch has taken the contact,
+// which makes the agent reachable, whichever of its other values it refuses. Where it has not, nothing more is sent.
+bool setUpSwitchAgent(std::string_view name, const std::vector<ConsoleCommand>& setup);
+
+// Whether the switch's table holds what a tier's add (held) or delete asked, whatever the switch answered (which is
+// logged where it does not): an add is done where its table holds the tier, a delete where it lacks it.
 bool tierIsAsAsked(Sql& apps, const ConsoleAnswer& answer, std::string_view queue, std::string_view agent, bool held);
 
 // Deletes the agent and its tiers at the switch; true once its tables hold neither.
