@@ -46,7 +46,8 @@ class UnansweredStatementsTest(unittest.TestCase):
         reply, waited = self.timed("extension create 3300-3302 phone")
         self.installation.database_up("apps")
         self.assertEqual(reply, "3300 phone created\nerror-failederror-failed")
-        self.assertTrue(15 <= waited < 15 + 4, waited)
+        # Then the server is asked whether the statement waits for a lock, and it does not answer that either (5 s).
+        self.assertTrue(15 <= waited < 15 + 5 + 4, waited)
         self.assert_whole(["3300"])
         self.assertIn("the server did not answer within 15 s, and the connection was given up", self.installation.log())
 
