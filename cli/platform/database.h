@@ -88,7 +88,8 @@ struct DatabaseAddress {
 };
 
 // A server that has let a connection in and then sends or takes nothing of a statement for so long counts as lost:
-// the statement fails with SqlError, and the connection with it. The wait of executeUntil() has no such bound.
+// the statement fails with SqlError, and the connection with it. The wait of executeUntil() has no such bound, nor,
+// for PostgreSQL, a statement that the server says waits for a lock (lockQuestionLimit).
 inline constexpr std::chrono::seconds statementSilenceLimit{15};
 
 // As endProgramsOnNotice() and endProgramsBy() of platform/process.h, for every wait for a database server, on any

@@ -93,14 +93,64 @@ std::optional<Clock::time_point> earlier(std::optional<Clock::time_point> one, s
     return std::min(*one, *other);
 }
 
+bool waitsForALock(PGconn* waiting);
+
+// How long a connect may take: what the address sets, as libpq reads it (at least 2 s), else postgresConnectLimit.
+std::chrono::seconds connectLimitOf(PGconn* handle) {
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfo(handle), PQconninfoFree);
+    for (const PQconninfoOption* option = options.get(); option != nullptr && option->keyword != nullptr; ++option) {
+        if (std::string_view(option->keyword) == "connect_timeout" && option->val != nullptr) {
+            if (const auto seconds = parseInt(option->val); seconds && *seconds > 0) {
+                return std::chrono::seconds(std::max(*seconds, 2));
+            }
+        }
+    }
+    return postgresConnectLimit;
+}
+
+// Lets the connection in, as PQconnectdbParams() does, within its limit and no later than a stop allows, nor than `by`.
+void awaitConnection(PGconn* handle, std::optional<Clock::time_point> by = std::nullopt) {
+    const auto deadline = *earlier(Clock::now() + connectLimitOf(handle), by);
+    std::optional<Clock::time_point> stopEndsAt = databaseWaitsEndAt();
+    for (PostgresPollingStatusType status = PGRES_POLLING_WRITING; status != PGRES_POLLING_OK;) {
+        if (status == PGRES_POLLING_FAILED) {
+            throw ConnectionError(trim(PQerrorMessage(handle)));
+        }
+        pollfd waits[] = {
+            {.fd = PQsocket(handle), .events = static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT)},
+            {.fd = stopEndsAt ? -1 : databaseStopNotice(), .events = POLLIN}};
+        const int ready = poll(waits, std::size(waits), millisecondsUntil(earlier(deadline, stopEndsAt)));
+        if ((waits[1].revents & POLLIN) != 0 || (!stopEndsAt && databaseWaitsEndAt())) {
+            stopEndsAt = databaseWaitsEndAt();
+        }
+        if (ready < 0 && errno != EINTR) {
+            throw ConnectionError("the connection could not be watched");
+        }
+        if (waits[0].revents != 0) {
+            status = PQconnectPoll(handle);
+        } else if (stopEndsAt && Clock::now() >= *stopEndsAt) {
+            throw ConnectionError("the server was not waited for, as this process was asked to stop");
+        } else if (Clock::now() >= deadline) {
+            throw ConnectionError("timeout expired");
+        }
+    }
+}
+
 // The wait for the answer to what was sent on a connection in its non-blocking mode: it sends what is left, reads
 // what comes, and ends once a result can be taken without waiting. The server may be silent for
-// statementSilenceLimit, and a stop ends the wait at databaseWaitsEndAt(). A lock's wait has its WaitEnd instead of
-// the limit: at its end the server is asked to cancel, and the answer to that is waited for as for any statement.
+// statementSilenceLimit, unless the server, asked then on a connection of its own, says that the statement waits for
+// a lock that another session holds: that wait goes on, as a lock's own wait does, until a stop. A stop ends the wait
+// at databaseWaitsEndAt(). A lock's wait has its WaitEnd instead of the limit: at its end the server is asked to
+// cancel, and the answer to that is waited for as for any statement. With `answerBy`, the wait ends then, and the
+// server is asked nothing.
 class AnswerWait {
 public:
-    AnswerWait(PGconn* handle, const WaitEnd* lock)
-        : handle_(handle), lock_(lock), stopEndsAt_(databaseWaitsEndAt()), silentUntil_(Clock::now() + limit()) {}
+    AnswerWait(PGconn* handle, const WaitEnd* lock, std::optional<Clock::time_point> answerBy = std::nullopt)
+        : handle_(handle),
+          lock_(lock),
+          answerBy_(answerBy),
+          stopEndsAt_(databaseWaitsEndAt()),
+          silentUntil_(Clock::now() + limit()) {}
 
     // Until a result can be taken, or the connection has broken, which the result then tells. Throws SqlError where
     // the wait was given up: the connection then is of no further use.
@@ -111,7 +161,7 @@ public:
                 return;
             }
             const bool waitsForLock = lock_ != nullptr && !cancelled_;
-            std::optional<Clock::time_point> end = stopEndsAt_;
+            std::optional<Clock::time_point> end = earlier(stopEndsAt_, answerBy_);
             if (!waitsForLock) {
                 end = earlier(end, silentUntil_);
             } else if (lock_->deadline) {
@@ -146,8 +196,14 @@ public:
                 }
             } else if (stopEndsAt_ && now >= *stopEndsAt_) {
                 giveUp("the server's answer was not waited for, as this process was asked to stop");
+            } else if (answerBy_ && now >= *answerBy_) {
+                giveUp("the server did not answer in time");
             } else if (!waitsForLock && now >= silentUntil_) {
-                giveUp(fmt::format("the server did not answer within {} s", limit().count()));
+                // A server that waits for a lock sends nothing, as one that hangs does.
+                if (answerBy_ || !waitsForALock(handle_)) {
+                    giveUp(fmt::format("the server did not answer within {} s", limit().count()));
+                }
+                silentUntil_ = Clock::now() + limit();
             }
         }
     }
@@ -161,49 +217,57 @@ private:
 
     PGconn* handle_;
     const WaitEnd* lock_;
+    std::optional<Clock::time_point> answerBy_;
     bool cancelled_ = false;
     std::optional<Clock::time_point> stopEndsAt_;
     Clock::time_point silentUntil_;
 };
 
-// How long a connect may take: what the address sets, as libpq reads it (at least 2 s), else postgresConnectLimit.
-std::chrono::seconds connectLimitOf(PGconn* handle) {
-    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfo(handle), PQconninfoFree);
-    for (const PQconninfoOption* option = options.get(); option != nullptr && option->keyword != nullptr; ++option) {
-        if (std::string_view(option->keyword) == "connect_timeout" && option->val != nullptr) {
-            if (const auto seconds = parseInt(option->val); seconds && *seconds > 0) {
-                return std::chrono::seconds(std::max(*seconds, 2));
+// Whether the server says, on a connection of its own, that the statement of the connection waits for a lock that
+// another session holds. A server that does not say so within lockQuestionLimit, or cannot be asked, does not.
+bool waitsForALock(PGconn* waiting) {
+    const auto answerBy = Clock::now() + lockQuestionLimit;
+    try {
+        std::vector<const char*> keys;
+        std::vector<const char*> values;
+        const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfo(waiting), PQconninfoFree);
+        for (const PQconninfoOption* option = options.get(); option != nullptr && option->keyword != nullptr;
+             ++option) {
+            if (option->val != nullptr && *option->val != '\0') {
+                keys.push_back(option->keyword);
+                values.push_back(option->val);
             }
         }
-    }
-    return postgresConnectLimit;
-}
-
-// Lets the connection in, as PQconnectdbParams() does, within its limit and no later than a stop allows.
-void awaitConnection(PGconn* handle) {
-    const auto deadline = Clock::now() + connectLimitOf(handle);
-    std::optional<Clock::time_point> stopEndsAt = databaseWaitsEndAt();
-    for (PostgresPollingStatusType status = PGRES_POLLING_WRITING; status != PGRES_POLLING_OK;) {
-        if (status == PGRES_POLLING_FAILED) {
-            throw ConnectionError(trim(PQerrorMessage(handle)));
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        const std::unique_ptr<PGconn, decltype(&PQfinish)> handle(PQconnectStartParams(keys.data(), values.data(), 0),
+                                                                  PQfinish);
+        if (!handle || PQstatus(handle.get()) == CONNECTION_BAD) {
+            return false;
         }
-        pollfd waits[] = {
-            {.fd = PQsocket(handle), .events = static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT)},
-            {.fd = stopEndsAt ? -1 : databaseStopNotice(), .events = POLLIN}};
-        const int ready = poll(waits, std::size(waits), millisecondsUntil(earlier(deadline, stopEndsAt)));
-        if ((waits[1].revents & POLLIN) != 0 || (!stopEndsAt && databaseWaitsEndAt())) {
-            stopEndsAt = databaseWaitsEndAt();
+        awaitConnection(handle.get(), answerBy);
+        if (PQsetnonblocking(handle.get(), 1) != 0) {
+            return false;
         }
-        if (ready < 0 && errno != EINTR) {
-            throw ConnectionError("the connection could not be watched");
+        const std::string process = std::to_string(PQbackendPID(waiting));
+        const char* const parameters[] = {process.c_str()};
+        if (PQsendQueryParams(handle.get(),
+                              "SELECT EXISTS (SELECT FROM pg_stat_activity WHERE pid = $1::int"
+                              " AND wait_event_type = 'Lock')",
+                              1, nullptr, parameters, nullptr, nullptr, 0) == 0) {
+            return false;
         }
-        if (waits[0].revents != 0) {
-            status = PQconnectPoll(handle);
-        } else if (stopEndsAt && Clock::now() >= *stopEndsAt) {
-            throw ConnectionError("the server was not waited for, as this process was asked to stop");
-        } else if (Clock::now() >= deadline) {
-            throw ConnectionError("timeout expired");
+        PGresult* last = nullptr;
+        AnswerWait wait(handle.get(), nullptr, answerBy);
+        for (wait.untilReady(); PGresult* next = PQgetResult(handle.get()); wait.untilReady()) {
+            PQclear(last);
+            last = next;
         }
+        const PgResult result(last, PQclear);
+        return PQresultStatus(last) == PGRES_TUPLES_OK && PQntuples(last) == 1 &&
+               std::string_view(PQgetvalue(last, 0, 0)) == "t";
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

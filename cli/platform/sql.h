@@ -7,6 +7,11 @@ namespace trelvon {
 // A server that has not let a connection in by then is a lost connection; an address may set a limit of its own.
 inline constexpr std::chrono::seconds postgresConnectLimit{5};
 
+// A statement that the server has answered nothing for statementSilenceLimit may be waiting for a lock that another
+// session holds, which keeps a server as silent as a hang: the server is asked so on a connection of its own, connect
+// and answer within this limit. A statement that waits for a lock is waited for on, until a stop.
+inline constexpr std::chrono::seconds lockQuestionLimit{5};
+
 // A PostgreSQL connection. Parameters are written $1, $2 and so on.
 class Sql final : public Database {
 public:

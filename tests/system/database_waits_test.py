@@ -3,6 +3,7 @@ it within the stop's time, in every mode."""
 
 import signal
 import subprocess
+import threading
 import time
 import unittest
 
@@ -29,6 +30,11 @@ class UnansweredStatementsTest(unittest.TestCase):
         reply = self.installation.run(line)
         return reply, time.monotonic() - started
 
+    def timed_queued(self, line):
+        started = time.monotonic()
+        reply = self.installation.run(line, queued=True)
+        return reply, time.monotonic() - started
+
     def stopped_once_silent(self, process, kind):
         """How long the process takes to end once it is asked to stop while the database answers it nothing."""
         wait_until(lambda: self.installation.is_silent(kind), f"a statement to the {kind} database")
@@ -46,9 +52,24 @@ class UnansweredStatementsTest(unittest.TestCase):
         reply, waited = self.timed("extension create 3300-3302 phone")
         self.installation.database_up("apps")
         self.assertEqual(reply, "3300 phone created\nerror-failederror-failed")
-        self.assertTrue(15 <= waited < 15 + 4, waited)
+        # Then the server is asked whether the statement waits for a lock, and it does not answer that either (5 s).
+        self.assertTrue(15 <= waited < 15 + 5 + 4, waited)
         self.assert_whole(["3300"])
         self.assertIn("the server did not answer within 15 s, and the connection was given up", self.installation.log())
+
+    def test_a_statement_that_waits_for_another_commands_lock_is_waited_for_past_15_s(self):
+        # A command that queues another holds the key lock of the command log until its commit; a server that waits
+        # for it sends nothing, as a silent one.
+        holder = self.installation.connect("main")
+        self.addCleanup(holder.close)
+        holder.query("BEGIN; SELECT pg_advisory_xact_lock(hashtext('pbx.t_trelvoncommandslog'), 0)")
+        releaser = threading.Timer(17, holder.query, ["COMMIT"])
+        releaser.start()
+        self.addCleanup(releaser.cancel)
+        reply, waited = self.timed_queued("extension create 3330 phone")
+        self.assertEqual(reply, "")
+        self.assertGreaterEqual(waited, 17)
+        self.assertEqual(self.installation.queue(), [("N", "extension create 3330 phone")])
 
     def test_a_one_shot_asked_to_stop_ends_a_statement_left_unanswered(self):
         self.installation.database_silent("main", from_statement="3301")

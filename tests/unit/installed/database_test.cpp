@@ -200,6 +200,33 @@ TEST_F(PostgresOnly, AServerThatLeavesAStatementUnansweredIsLostAfterTheLimitAnd
     EXPECT_LT(Clock::now() - before, statementSilenceLimit + 2s);
 }
 
+// A server that waits for a lock sends nothing, as one that hangs does; asked, it tells the two apart, and the wait for
+// a row that another session holds goes on past the limit, on a server that is not counted silent.
+TEST_F(PostgresOnly, AStatementThatWaitsForAnotherSessionsRowIsWaitedForPastTheLimit) {
+    using namespace std::chrono_literals;
+    Sql holder = appConfig::getInstance().getDbConnection();
+    holder.execute("CREATE TABLE IF NOT EXISTS held_rows (id integer PRIMARY KEY)");
+    holder.execute("INSERT INTO held_rows VALUES (1) ON CONFLICT DO NOTHING");
+    holder.execute("BEGIN");
+    holder.execute("SELECT FROM held_rows WHERE id = 1 FOR UPDATE");
+    const PeersOfACommand peers;
+    const ConnectionWatch watch;
+    const auto before = Clock::now();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(statementSilenceLimit + 2s);
+        holder.execute("COMMIT");
+    });
+    std::int64_t changed = 0;
+    EXPECT_NO_THROW(changed = db.execute("UPDATE held_rows SET id = 1 WHERE id = 1"));
+    releaser.join();
+    EXPECT_EQ(changed, 1);
+    EXPECT_GE(Clock::now() - before, statementSilenceLimit + 2s);
+    EXPECT_FALSE(db.isLost());
+    EXPECT_THAT(urlsOf(watch), ElementsAre());
+    EXPECT_EQ(db.value("SELECT 1"), "1");
+    holder.execute("DROP TABLE held_rows");
+}
+
 // A stop ends each wait by its deadline: a statement's, and a lock's whose cancel the server does not answer. One that
 // begins after it still gets the answer of a server that answers.
 TEST_F(PostgresOnly, AStopEndsTheWaitsForAServerThatDoesNotAnswer) {
