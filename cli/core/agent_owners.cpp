@@ -42,4 +42,50 @@ bool isLoginsAgent(Sql& apps, std::string_view name) {
                         name);
 }
 
+namespace {
+
+constexpr char numbersAgent[] = "number";
+constexpr char useragentsAgent[] = "useragent";
+
+void recordOwner(Sql& apps, std::string_view name, std::string_view owner) {
+    // Under the lock of the name, as every writer of the record.
+    if (apps.execute("UPDATE callcenter.m_agentowners SET owner = $2 WHERE name = $1", name, owner) == 0) {
+        apps.execute("INSERT INTO callcenter.m_agentowners (name, owner) VALUES ($1, $2)", name, owner);
+    }
+}
+
+bool isRecordedAs(Sql& apps, std::string_view name, std::string_view owner) {
+    return apps.exists("SELECT 1 FROM callcenter.m_agentowners WHERE name = $1 AND owner = $2", name, owner);
+}
+
+}  // namespace
+
+bool isNumbersAgent(Sql& apps, std::string_view name) {
+    if (!isRecordedAs(apps, name, numbersAgent)) {
+        return false;
+    }
+    // A switch ACD's member need not be a number that exists: its tiers, which the member's delete takes, keep it.
+    if (apps.exists("SELECT 1 FROM tiers WHERE agent = $1", name)) {
+        return true;
+    }
+    Sql db = appConfig::getInstance().getDbConnection();
+    return db.exists("SELECT 1 FROM pbx.extensions WHERE extension = $1", name);
+}
+
+bool isUseragentsAgent(Sql& apps, std::string_view name) {
+    return isRecordedAs(apps, name, useragentsAgent);
+}
+
+void recordNumbersAgent(Sql& apps, std::string_view number) {
+    recordOwner(apps, number, numbersAgent);
+}
+
+void recordUseragentsAgent(Sql& apps, std::string_view name) {
+    recordOwner(apps, name, useragentsAgent);
+}
+
+void forgetAgentOwner(Sql& apps, std::string_view name) {
+    apps.execute("DELETE FROM callcenter.m_agentowners WHERE name = $1", name);
+}
+
 }  // namespace trelvon
