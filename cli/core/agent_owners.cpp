@@ -1,5 +1,7 @@
 #include "core/agent_owners.h"
 
+#include <algorithm>
+
 #include "core/app_config.h"
 #include "core/failure.h"
 
@@ -64,12 +66,16 @@ bool isNumbersAgent(Sql& apps, std::string_view name) {
     if (!isRecordedAs(apps, name, numbersAgent)) {
         return false;
     }
-    // A switch ACD's member need not be a number that exists: its tiers, which the member's delete takes, keep it.
-    if (apps.exists("SELECT 1 FROM tiers WHERE agent = $1", name)) {
+    Sql db = appConfig::getInstance().getDbConnection();
+    if (db.exists("SELECT 1 FROM pbx.extensions WHERE extension = $1", name)) {
         return true;
     }
-    Sql db = appConfig::getInstance().getDbConnection();
-    return db.exists("SELECT 1 FROM pbx.extensions WHERE extension = $1", name);
+    // A switch ACD's member need not be a number that exists: its tier in the queue of a switch ACD, which the
+    // member's delete takes, keeps it.
+    const auto queues = apps.column("SELECT DISTINCT queue FROM tiers WHERE agent = $1", name);
+    return std::ranges::any_of(queues, [&](const std::string& queue) {
+        return db.exists("SELECT 1 FROM pbx.extensions WHERE extension_type = 'switchacd' AND data = $1", queue);
+    });
 }
 
 bool isUseragentsAgent(Sql& apps, std::string_view name) {

@@ -31,8 +31,8 @@ bool isLoginsAgent(Sql& apps, std::string_view name);
 // they always did. These throw SqlError where the record cannot be read or written.
 //
 // A number's agent (its ACD login, its operator's queues, a switch ACD's member) is the number's while the number
-// exists or the agent has a tier; one without either that a deleted number left is no one's, and `useragent delete`
-// removes it.
+// exists or the agent is a member of a switch ACD; one that a deleted number left otherwise is no one's, and
+// `useragent delete` removes it.
 bool isNumbersAgent(Sql& apps, std::string_view name);
 bool isUseragentsAgent(Sql& apps, std::string_view name);
 void recordNumbersAgent(Sql& apps, std::string_view number);
