@@ -157,8 +157,9 @@ std::string addMember(Sql& db, Sql& apps, const Member& member) {
     });
 }
 
-// The agent goes with its last queue. A login's agent is no member, and its tiers stay: its owner is checked under the
-// lock of its name, held past the commit, so that no login takes the name between the check and the delete.
+// The agent goes with its last queue. A login's or a useragent's agent is no member, and its tiers stay: its owner is
+// checked under the lock of its name, held past the commit, so that no other takes the name between the check and the
+// delete.
 std::string deleteMember(Sql& apps, const Member& member) {
     const CheckLock agentName(apps, agentNameSpace, member.name);
     NumberTransaction transaction(apps, member.name);
