@@ -97,15 +97,31 @@ struct Member {
 
 constexpr char tierLog[] = "SqlException at agentAddQueue Error:";
 
-// A login's agent is no member's: it follows its login's account.
+// Whether the agent of the name is a login's or a useragent's, which is no member's: the one follows its login's
+// account, the other is changed by `useragent`.
+bool isAnothersAgent(Sql& apps, std::string_view name) {
+    if (isLoginsAgent(apps, name)) {
+        objlog.error("The agent {} is a login's, which the login's own commands change", name);
+        return true;
+    }
+    if (isUseragentsAgent(apps, name)) {
+        objlog.error("The agent {} is a useragent's, which the useragent commands change", name);
+        return true;
+    }
+    return false;
+}
+
+// A new agent is the member's number's.
 bool agentCreate(Sql& db, Sql& apps, std::string_view name) {
     try {
-        if (isLoginsAgent(apps, name)) {
-            objlog.error("The agent {} is a login's, which the login's own commands change", name);
+        if (isAnothersAgent(apps, name)) {
             return false;
         }
-        return switchAgents.has(apps, name) ||
-               apps.execute(
+        if (switchAgents.has(apps, name)) {
+            return true;
+        }
+        recordNumbersAgent(apps, name);
+        return apps.execute(
                    "INSERT INTO agents (name, system, type, contact, status, state, wrap_up_time)"
                    " VALUES ($1, 'single_box', 'callback', $2, 'Available', 'Waiting', 5)",
                    name, agentContact(db, name)) > 0;
@@ -141,18 +157,24 @@ std::string addMember(Sql& db, Sql& apps, const Member& member) {
     });
 }
 
-// The agent goes with its last queue, unless it is a login's.
+// The agent goes with its last queue. A login's or a useragent's agent is no member, and its tiers stay: its owner is
+// checked under the lock of its name, held past the commit, so that no other takes the name between the check and the
+// delete.
 std::string deleteMember(Sql& apps, const Member& member) {
+    const CheckLock agentName(apps, agentNameSpace, member.name);
     NumberTransaction transaction(apps, member.name);
+    if (isAnothersAgent(apps, member.name)) {
+        return member.title + " no exist\n";
+    }
     if (!isAgentQueue(apps, member.queue, member.name)) {
         return member.title + " no exist\n";
     }
     if (apps.execute("DELETE FROM tiers WHERE queue = $1 AND agent = $2", member.queue, member.name) == 0) {
         return fmt::format("No {} exist\n", member.title);
     }
-    if (!isLoginsAgent(apps, member.name)) {
-        apps.execute("DELETE FROM agents WHERE name = $1 AND NOT EXISTS (SELECT FROM tiers WHERE agent = $1)",
-                     member.name);
+    if (apps.execute("DELETE FROM agents WHERE name = $1 AND NOT EXISTS (SELECT FROM tiers WHERE agent = $1)",
+                     member.name) > 0) {
+        forgetAgentOwner(apps, member.name);
     }
     transaction.commit();
     return fmt::format("Sucessfully delete {}\n", member.title);

@@ -40,15 +40,22 @@ std::vector<ConsoleCommand> newAgentSetup(const std::string& name, const Propert
 // The settings are read for the first agent that needs them.
 std::string agentCreate(Sql& apps, const std::string& name, std::optional<Properties>& settings) {
     const CheckLock record(apps, switchAgents, name);
-    // A login's agent that the switch does not hold yet, or no longer, is the login's all the same.
-    if (switchAgents.has(apps, name) || isLoginsAgent(apps, name)) {
+    // A login's or a number's agent that the switch does not hold yet, or no longer, is theirs all the same.
+    if (switchAgents.has(apps, name) || isLoginsAgent(apps, name) || isNumbersAgent(apps, name)) {
         return fmt::format("agent: {} already exists\n", name);
     }
     if (!settings) {
         settings = appConfig::readAppConfig();
     }
     const auto setup = newAgentSetup(name, *settings);
-    if (!std::ranges::all_of(setup, &ConsoleCommand::isSafe) || !addSwitchAgent(apps, name)) {
+    if (!std::ranges::all_of(setup, &ConsoleCommand::isSafe)) {
+        return "\n";
+    }
+    recordUseragentsAgent(apps, name);
+    if (!addSwitchAgent(apps, name)) {
+        if (!switchHoldsAgentOf(apps, name)) {
+            forgetAgentOwner(apps, name);
+        }
         return "\n";
     }
     // The agent exists now, whichever of its other values the switch refuses; the contact is what makes it reachable,
@@ -91,7 +98,10 @@ std::string agentRead(Sql& apps, std::string_view name) {
            '\n';
 }
 
+// Under the lock of the agent's name from the check of its owner to the switch's step, so that no other owner takes
+// the name in between.
 std::string agentDelete(Sql& apps, std::string_view name) {
+    const CheckLock record(apps, switchAgents, name);
     if (!switchAgents.has(apps, name)) {
         return fmt::format("agent: {} does not exists\n", name);
     }
@@ -99,9 +109,14 @@ std::string agentDelete(Sql& apps, std::string_view name) {
         objlog.error("The agent {} is a login's, which the login's own commands remove", name);
         return "\n";
     }
+    if (isNumbersAgent(apps, name)) {
+        objlog.error("The agent {} is a number's, which the number's own commands change", name);
+        return "\n";
+    }
     if (!removeSwitchAgent(apps, name)) {
         return "\n";
     }
+    forgetAgentOwner(apps, name);
     return fmt::format("agent: {} deleted successfully\n", name);
 }
 

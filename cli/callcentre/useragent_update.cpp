@@ -38,10 +38,18 @@ std::string notUpdated(std::string_view name) {
     return fmt::format("agent: {} not updated\n", name);
 }
 
-// A login's agent follows the login's account, which only the login's own commands change.
-std::string loginsAgent(std::string_view name) {
-    objlog.error("The agent {} is a login's, which the login's own commands change", name);
-    return notUpdated(name);
+// A login's agent follows the login's account, which only the login's own commands change, and a number's agent its
+// number. Nothing when the agent is neither.
+std::optional<std::string> anothersAgent(Sql& apps, std::string_view name) {
+    if (isLoginsAgent(apps, name)) {
+        objlog.error("The agent {} is a login's, which the login's own commands change", name);
+        return notUpdated(name);
+    }
+    if (isNumbersAgent(apps, name)) {
+        objlog.error("The agent {} is a number's, which the number's own commands change", name);
+        return notUpdated(name);
+    }
+    return std::nullopt;
 }
 
 // Options
@@ -120,13 +128,16 @@ constexpr Setting settings[] = {
     {"callcenter", "contact", setMarking},
 };
 
+// Each change of an agent holds the lock of its name from the check of its owner to the switch's last step, so that no
+// other owner takes the name in between.
 std::string agentUpdate(Sql& apps, std::string_view name, const Words& words) {
+    const CheckLock record(apps, switchAgents, name);
     const ContactParts contact = storedContact(apps, name, "Exception at fetching agent conatct Error: ");
     if (!switchAgents.has(apps, name)) {
         return noSuchAgent(name);
     }
-    if (isLoginsAgent(apps, name)) {
-        return loginsAgent(name);
+    if (const auto refusal = anothersAgent(apps, name)) {
+        return *refusal;
     }
     const Setting* setting = findWord(settings, words[3], Case::exact);
     if (!setting) {
@@ -141,11 +152,12 @@ std::string agentUpdate(Sql& apps, std::string_view name, const Words& words) {
 }
 
 std::string agentcustomUpdate(Sql& apps, std::string_view name, std::string_view customWord, std::string_view url) {
+    const CheckLock record(apps, switchAgents, name);
     if (!switchAgents.has(apps, name)) {
         return noSuchAgent(name);
     }
-    if (isLoginsAgent(apps, name)) {
-        return loginsAgent(name);
+    if (const auto refusal = anothersAgent(apps, name)) {
+        return *refusal;
     }
     const ContactParts contact = storedContact(apps, name, "Exception at calltimeoutvalue  Error: ");
     if (customWord != "custom") {
@@ -222,10 +234,14 @@ constexpr TierForm tierForms[] = {
 
 std::string updateTier(Sql& apps, const TierForm& form, const Words& words) {
     return attempt({.log = fmt::format("Exception at {} Error: ", form.loggedAs), .reply = "\n"}, [&] {
+        const CheckLock record(apps, switchAgents, words[2]);
         if (!switchAgents.has(apps, words[2])) {
             return words[2] + ": does not exists\n";
         }
-        return isLoginsAgent(apps, words[2]) ? loginsAgent(words[2]) : form.worker(apps, words);
+        if (const auto refusal = anothersAgent(apps, words[2])) {
+            return *refusal;
+        }
+        return form.worker(apps, words);
     });
 }
 

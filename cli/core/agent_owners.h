@@ -25,6 +25,20 @@ bool forgetLoginAgent(Sql& apps, std::string_view login);
 // kept has none).
 bool isLoginsAgent(Sql& apps, std::string_view name);
 
+// The record of the agents that numbers and useragents make (`callcenter.m_agentowners`): each maker's command
+// writes it under the lock of the name before the agent is made, and takes it away with the agent, so that the other
+// leaves the agent alone. An agent made before the record was kept is named by none, and either's commands act on it as
+// they always did. These throw SqlError where the record cannot be read or written.
+//
+// A number's agent (its ACD login, its operator's queues, a switch ACD's member) is the number's while the number
+// exists or the agent is a member of a switch ACD; one that a deleted number left otherwise is no one's, and
+// `useragent delete` removes it.
+bool isNumbersAgent(Sql& apps, std::string_view name);
+bool isUseragentsAgent(Sql& apps, std::string_view name);
+void recordNumbersAgent(Sql& apps, std::string_view number);
+void recordUseragentsAgent(Sql& apps, std::string_view name);
+void forgetAgentOwner(Sql& apps, std::string_view name);
+
 // The lock of an agent's name, from a check of who holds it to the write that makes the agent someone's.
 inline constexpr char agentNameSpace[] = "agents";
 

@@ -37,16 +37,24 @@ std::string extvsAgentUpdation(Update& update, const std::string& number) {
                            number);
     };
     return attempt({.log = "Exception at extvsAgentUpdation Error:"}, [&] {
-        // A login's agent follows the login's account: the number neither makes it nor signs it in or out.
+        // A login's agent follows the login's account, and a useragent's is changed by `useragent`: the number
+        // neither makes it nor signs it in or out.
         const CheckLock name(update.apps, agentNameSpace, number);
         if (isLoginsAgent(update.apps, number)) {
             objlog.error("The agent {} is a login's, which the login's own commands change", number);
+            return outcome(false) + '\n';
+        }
+        if (isUseragentsAgent(update.apps, number)) {
+            objlog.error("The agent {} is a useragent's, which the useragent commands change", number);
             return outcome(false) + '\n';
         }
         const bool known = setStatus(update.apps, "agents", number, signsIn);
         const bool isFirstLogin = signsIn && !known;
         if (isFirstLogin && !tables::extensions.has(update.db, number)) {
             return outcome(false) + '\n';
+        }
+        if (isFirstLogin) {
+            recordNumbersAgent(update.apps, number);
         }
         const bool done = isFirstLogin ? addAgent(update, number) : known;
         updateAgentDb(update, number, signsIn);

@@ -47,10 +47,14 @@ bool agentStepSucceeds(const std::function<void()>& step) {
     return done;
 }
 
-// True when the agent is new.
+// True when the agent is new, and then the number's.
 bool existagent(Sql& apps, std::string_view number) {
     const std::string contact = agentContact(number);
-    return !switchAgents.set(apps, number, "contact", contact) && insertSwitchAgent(apps, number, contact, 0);
+    if (switchAgents.set(apps, number, "contact", contact)) {
+        return false;
+    }
+    recordNumbersAgent(apps, number);
+    return insertSwitchAgent(apps, number, contact, 0);
 }
 
 ConsoleAnswer sendToSwitch(const ConsoleCommand& command, std::string_view logHead = "execute command for ") {
@@ -92,10 +96,15 @@ std::string updateExtensionforopracd(Update& update, const std::string& number) 
         if (landings.empty()) {
             return fmt::format("extension= {} does not exsits in operator master\n", number);
         }
-        // A login's agent follows the login's account: the number neither makes it nor signs it in or out.
+        // A login's agent follows the login's account, and a useragent's is changed by `useragent`: the number
+        // neither makes it nor signs it in or out.
         const CheckLock name(update.apps, agentNameSpace, number);
         if (isLoginsAgent(update.apps, number)) {
             objlog.error("The agent {} is a login's, which the login's own commands change", number);
+            return noAgent();
+        }
+        if (isUseragentsAgent(update.apps, number)) {
+            objlog.error("The agent {} is a useragent's, which the useragent commands change", number);
             return noAgent();
         }
         bool isNewAgent = false;
@@ -108,6 +117,7 @@ std::string updateExtensionforopracd(Update& update, const std::string& number) 
                 // An agent that the switch never signed in would stand in its table as available.
                 if (isNewAgent) {
                     switchAgents.remove(update.apps, number);
+                    forgetAgentOwner(update.apps, number);
                 }
                 throw std::runtime_error(fmt::format("the switch did not sign {} {}", number, in ? "in" : "out"));
             }

@@ -218,7 +218,8 @@ std::string addAgent(Sql& users, const Assignment& agent, std::string_view login
     // What the switch holds of the name now is a number's or a useragent's, which the login does not take over.
     {
         const CheckLock name(apps, agentNameSpace, login);
-        if (apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1", login)) {
+        if (apps.exists("SELECT 1 FROM agents WHERE name = $1 UNION ALL SELECT 1 FROM tiers WHERE agent = $1", login) ||
+            isNumbersAgent(apps, login) || isUseragentsAgent(apps, login)) {
             return fmt::format("agent: {} already exists\n", login);
         }
         recordLoginAgent(apps, login);

@@ -51,3 +51,11 @@ CREATE TABLE IF NOT EXISTS callcenter.m_queue (
     gatewayid                    integer,  -- pbx.m_gatewaymaster.id in the main database
     queue_type                   text
 );
+
+-- The switch's agents that numbers and useragents make, which share their names with each other and with logins'
+-- (users.m_loginagents): named from before the agent is made until it is removed. An agent that none names was made
+-- before the record was kept.
+CREATE TABLE IF NOT EXISTS callcenter.m_agentowners (
+    name  text PRIMARY KEY,
+    owner text NOT NULL CHECK (owner IN ('number', 'useragent'))
+);

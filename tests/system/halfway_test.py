@@ -83,11 +83,22 @@ class Halfway(unittest.TestCase):
         )
 
     def between_a_read_and_its_write(self, first, held, later, meanwhile=lambda: None):
-        """The replies of the first command, held at its statement after its read, and of the later ones, each started
-        once the one before it has ended or waits for a lock; meanwhile() runs while the first is held."""
-        self.installation.hold_statement(*held)
+        """The replies of the first command, held at its statement after its read (a database and the statement's
+        text), or at its call to a stand-in (the stand-in's name and a pattern of the call), and of the later ones, each
+        started once the one before it has ended or waits for a lock; meanwhile() runs while the first is held."""
+        kind, text = held
+        at_a_call = kind in ("fs_cli", "kamctl")
+        if at_a_call:
+            self.installation.standin(kind, f"hold {text}")
+        else:
+            self.installation.hold_statement(*held)
         processes = [self.start(first)]
-        wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(held[0]), first)
+        if at_a_call:
+            wait_until(lambda: processes[0].poll() is not None or self.installation.is_held(kind), first)
+            # The later ones' calls are not held.
+            self.installation.standin(kind, "ok")
+        else:
+            wait_until(lambda: processes[0].poll() is not None or self.installation.holds_statement(kind), first)
         meanwhile()
         waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"
 
@@ -98,7 +109,10 @@ class Halfway(unittest.TestCase):
             processes.append(self.start(line))
             wait_until(lambda: processes[-1].poll() is not None or waiters() >= sum(p.poll() is None for p in processes[1:]),
                        line)
-        self.installation.let_statement_go(held[0])
+        if not at_a_call:
+            self.installation.let_statement_go(kind)
+        elif self.installation.is_held(kind):
+            self.installation.release(kind)
         return [self.reply(process).rstrip("\n") for process in processes]
 
     def belongings(self, number):
@@ -821,6 +835,30 @@ class ChecksBeforeTheirWrites(Halfway):
              "apps", "SELECT name, contact, (SELECT count(*) FROM users.m_loginagents WHERE loginid = name)"
                      " FROM agents WHERE name = '2986'",
              [("2986", "[call_timeout=30]user/2986", "0")]),
+            # A useragent's change or delete, held at its step at the switch, and a member's delete, held at its look
+            # for the tier, after each has found the agent no login's: a delete that frees the name and a login's add
+            # that takes it wait, so that the step lands on the agent that the check found.
+            (["useragent create r20ua", "user create r20ua"], "useragent update r20ua wraptime 97",
+             ("fs_cli", "wrap_up_time 'r20ua' '97'"), ["useragent delete r20ua", "user update r20ua roleagent add 2001"],
+             ["wraptime: 97 update successfully for agent: r20ua", "agent: r20ua deleted successfully",
+              "user:r20ua updated role agent sucessfully"],
+             "apps", "SELECT name, wrap_up_time = 97 FROM agents WHERE name = 'r20ua'", [("r20ua", "f")]),
+            (["useragent create r21ua", "user create r21ua"], "useragent delete r21ua", ("fs_cli", "agent del"),
+             ["useragent delete r21ua", "user update r21ua roleagent add 2001"],
+             ["agent: r21ua deleted successfully", "agent: r21ua does not exists",
+              "user:r21ua updated role agent sucessfully"],
+             "apps", "SELECT name, contact FROM agents WHERE name = 'r21ua'",
+             [("r21ua", "[call_timeout=30]user/2001")]),
+            # The member's agent made before the record of owners was kept, which `useragent delete` removes.
+            (["switchacd create 7022", "switchacd update 7022 queue q22", "switchacd update 7022 member add 2222",
+              "user create 2222", ("main", "INSERT INTO pbx.m_agentqueue (id, agentqueue, agent) VALUES (9022, 'q22', '2001')"),
+              ("apps", "DELETE FROM callcenter.m_agentowners WHERE name = '2222'")],
+             "switchacd update 7022 member delete 2222", ("apps", "SELECT 1 FROM tiers WHERE queue"),
+             ["useragent delete 2222", "user update 2222 roleagent add 2001"],
+             ["Sucessfully delete member: 2222 in Acd: 7022", "agent: 2222 does not exists",
+              "user:2222 updated role agent sucessfully"],
+             "apps", "SELECT name, (SELECT string_agg(queue, ',') FROM tiers WHERE agent = name) FROM agents"
+                     " WHERE name = '2222'", [("2222", "q22")]),
             # A key that the table's primary key also keeps: the second answers as it would alone.
             ([], "designation create D10 Clerk", ("main", "INSERT INTO billing.m_designation"),
              "designation create D10 Porter",
@@ -888,8 +926,12 @@ class ChecksBeforeTheirWrites(Halfway):
         ]:  # fmt: skip
             with self.subTest(first, second=second):
                 for line in setup:
-                    self.installation.run(line)
-                self.assertEqual(self.between_a_read_and_its_write(first, held, [second]), replies)
+                    if isinstance(line, tuple):
+                        self.installation.sql(*line)
+                    else:
+                        self.installation.run(line)
+                later = [second] if isinstance(second, str) else second
+                self.assertEqual(self.between_a_read_and_its_write(first, held, later), replies)
                 self.assertEqual(self.installation.sql(database, query), rows)
 
 
