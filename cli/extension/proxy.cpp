@@ -72,13 +72,22 @@ bool isWarning(std::string_view line) {
             isOne(line.substr(program + 2)));
 }
 
+// A line that the database server adds to the message before it (`DETAIL:`, `HINT:`, ...), which tells only of that.
+bool isMoreOfAMessage(std::string_view line) {
+    constexpr std::string_view fields[] = {"DETAIL:", "HINT:", "CONTEXT:", "QUERY:", "LOCATION:"};
+    return std::ranges::any_of(fields, [&](std::string_view field) { return line.starts_with(field); });
+}
+
 // The output of a read, where it is its whole answer; the empty text, which bears no mark, where it is not.
 std::string_view wholeAnswer(const ProcessResult& answer) {
-    const bool failed =
-        answer.status != 0 || std::ranges::any_of(splitLines(answer.errors), [](const std::string& line) {
-            const std::string text = trim(line);
-            return !text.empty() && !isWarning(text);
-        });
+    bool failed = answer.status != 0;
+    bool afterAWarning = false;
+    for (const std::string& line : splitLines(answer.errors)) {
+        if (const std::string text = trim(line); !text.empty()) {
+            afterAWarning = isWarning(text) || (afterAWarning && isMoreOfAMessage(text));
+            failed = failed || !afterAWarning;
+        }
+    }
     return failed ? std::string_view() : std::string_view(answer.output);
 }
 

@@ -1,6 +1,7 @@
 #include "extension/qlv_operation.h"
 
 #include "core/app_config.h"
+#include "core/stopping.h"
 #include "platform/log.h"
 #include "platform/ssh.h"
 #include "platform/text.h"
@@ -25,7 +26,8 @@ std::unique_ptr<SshShell> SSH(const QLVOperation& operation) {
                      .port = SSH_PORT,
                      .user = operation.userName.empty() ? config.getRsuUser() : operation.userName,
                      .password = operation.password.empty() ? config.getRsuPassword() : operation.password,
-                     .knownHostsFile = config.getRsuKnownHosts()});
+                     .knownHostsFile = config.getRsuKnownHosts(),
+                     .endNotice = stopNotice()});
         serviceLog.debug("Connected to Ip: {}", operation.host);
         return shell;
     } catch (const std::exception& error) {

@@ -44,9 +44,10 @@ SshShell::SshShell(const SshLogin& login) : unit_(unitOf(login)), timeout_(login
     }
 }
 
-// A unit that answered nothing in a whole call would answer nothing to the next call of the command either.
+// A unit that left the call's last wait unanswered, all of them or only that for the command's answer, would leave the
+// next call of the command so too.
 SshShell::~SshShell() {
-    if (ranOutOfTime_ && !answered_) {
+    if (unansweredSinceOutOfTime_) {
         noteSilent();
     }
 }
@@ -56,7 +57,7 @@ std::optional<std::string> SshShell::waitForPrompt(std::span<const std::string_v
     const Clock::time_point asked = Clock::now();
     std::optional<std::string> upToPrompt = connection_->session->waitForPrompt(unread_, patterns, timeout);
     if (upToPrompt) {
-        answered_ = true;
+        unansweredSinceOutOfTime_ = false;
     } else {
         noteWhetherOutOfTime(asked, timeout);
     }
@@ -88,7 +89,7 @@ void SshShell::noteSilent() const {
 }
 
 void SshShell::noteWhetherOutOfTime(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds limit) {
-    ranOutOfTime_ = ranOutOfTime_ || Clock::now() - asked >= limit;
+    unansweredSinceOutOfTime_ = unansweredSinceOutOfTime_ || Clock::now() - asked >= limit;
 }
 
 }  // namespace trelvon

@@ -16,13 +16,15 @@ struct SshLogin {
     std::string password;
     std::string knownHostsFile;
     std::chrono::milliseconds timeout = std::chrono::seconds(10);  // for the whole login, and for each line sent
+    // Once this descriptor turns readable, as at a stop, the login and every wait give up at once; negative: none.
+    int endNotice = -1;
 };
 
 // An interactive shell on another machine, for one call: each of its waits and lines takes its whole time, as the
 // caller's own steps do. Failures throw std::runtime_error. A unit (host and port) is not waited for again in the same
 // command (see PeersOfACommand) once its login ran out of time, or once a shell to it has ended in which something ran
-// out of time and the unit answered nothing: a new shell to it then fails at once. One that refuses at once is asked
-// again.
+// out of time and the unit answered nothing after it (no prompt, or none after the command): a new shell to it then
+// fails at once. One that refuses at once is asked again.
 class SshShell {
 public:
     // The password is sent only to a host whose key the known-hosts file holds.
@@ -49,8 +51,8 @@ private:
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Connection> connection_;
     std::string unread_;
-    bool ranOutOfTime_ = false;
-    bool answered_ = false;
+    // A wait or a line ran out of time, and no prompt came after it.
+    bool unansweredSinceOutOfTime_ = false;
 };
 
 }  // namespace trelvon

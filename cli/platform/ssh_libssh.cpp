@@ -51,7 +51,8 @@ void closeSession(ssh_session session) {
 // The session never blocks: each step is repeated until it is done or its time is up.
 class Session final : public SshSession {
 public:
-    explicit Session(const SshLogin& login) : timeout_(login.timeout), deadline_(Clock::now() + timeout_) {
+    explicit Session(const SshLogin& login)
+        : timeout_(login.timeout), deadline_(Clock::now() + timeout_), endNotice_(login.endNotice) {
         configure(login);
         complete([&] { return ssh_connect(session()); });
         verifyHostKey(login.host);
@@ -79,7 +80,7 @@ public:
             if (!open) {
                 return "";
             }
-        } while (Clock::now() < deadline && unread.size() < largestUnreadOutput);
+        } while (Clock::now() < deadline && unread.size() < largestUnreadOutput && !isToEnd());
         return std::nullopt;
     }
 
@@ -126,8 +127,13 @@ private:
     }
 
     void waitForPeer() const {
-        pollfd socket{.fd = ssh_get_fd(session()), .events = POLLIN};
-        poll(&socket, 1, 10);
+        pollfd sources[] = {{.fd = ssh_get_fd(session()), .events = POLLIN}, {.fd = endNotice_, .events = POLLIN}};
+        poll(sources, 2, 10);
+    }
+
+    bool isToEnd() const {
+        pollfd notice{.fd = endNotice_, .events = POLLIN};
+        return endNotice_ >= 0 && poll(&notice, 1, 0) > 0;
     }
 
     template <typename Step>
@@ -136,6 +142,9 @@ private:
         while ((result = step()) == SSH_AGAIN) {
             if (Clock::now() >= deadline_) {
                 throw std::runtime_error("timeout: the host does not answer");
+            }
+            if (isToEnd()) {
+                throw std::runtime_error("given up at the stop");
             }
             waitForPeer();
         }
@@ -190,6 +199,7 @@ private:
 
     std::chrono::milliseconds timeout_;
     Clock::time_point deadline_;
+    int endNotice_;
     std::unique_ptr<ssh_session_struct, void (*)(ssh_session)> session_{ssh_new(), closeSession};
     ssh_channel channel_ = nullptr;  // freed with the session
 };

@@ -18,7 +18,8 @@ def _with_another_key(known_hosts_line):
 class RemoteUnit:
     """Gives the installation the unit's account, and known hosts in which its key is known, unknown or changed.
     A silent unit is one that has stopped: its port accepts, and nothing ever answers. A greeting delay, in seconds,
-    makes its shell prompt that much after the login; "never", a shell that prompts never."""
+    makes its shell prompt that much after the login; "never", a shell that prompts never; "mute", one that prompts and
+    then answers no command."""
 
     def __init__(self, installation, key="known", silent=False, greeting_delay=0):
         user, password = "operator", secrets.token_hex(8)
@@ -30,7 +31,7 @@ class RemoteUnit:
             return
         self._process = subprocess.Popen(
             [sandbox.BUILD / "remote_unit", "22", installation.root / "var/unit.key", user, password, known_hosts]
-            + [greeting_delay if greeting_delay == "never" else str(round(greeting_delay * 1000))],
+            + [greeting_delay if greeting_delay in ("never", "mute") else str(round(greeting_delay * 1000))],
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             env=installation.environment,

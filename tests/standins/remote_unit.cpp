@@ -6,7 +6,8 @@
 // is written to KNOWN-HOSTS-FILE, and then "ready" is printed. The shell greets with "Remote unit\r\nunit> ", and
 // answers a line with its echo and "\r\nOK\r\nunit> "; "exit" hangs up. Each line is recorded as "ssh LINE" in
 // $TRELVON_ROOT/var/log/calls. GREETING-DELAY, in milliseconds, makes the shell greet that much later; "never" makes
-// it a shell that takes lines and prints nothing, as a unit whose own shell hangs.
+// it a shell that takes lines and prints nothing, as a unit whose own shell hangs; "mute", one that greets at once and
+// then answers no line, as a unit whose commands hang.
 
 #include <libssh/libssh.h>
 #include <libssh/server.h>
@@ -104,8 +105,8 @@ void record(const std::string& command) {
     }
 }
 
-// Greets after the delay; with none, never prints.
-void runShell(ssh_channel channel, std::optional<std::chrono::milliseconds> greetingDelay) {
+// Greets after the delay; with none, never prints. A mute shell answers no line.
+void runShell(ssh_channel channel, std::optional<std::chrono::milliseconds> greetingDelay, bool mute) {
     const auto print = [&](const std::string& text) {
         if (greetingDelay) {
             ssh_channel_write(channel, text.data(), text.size());
@@ -115,6 +116,9 @@ void runShell(ssh_channel channel, std::optional<std::chrono::milliseconds> gree
         std::this_thread::sleep_for(*greetingDelay);
     }
     print("Remote unit\r\nunit> ");
+    if (mute) {
+        greetingDelay.reset();
+    }
     std::string line;
     for (char typed = 0; ssh_channel_read(channel, &typed, 1, 0) == 1;) {
         if (typed != '\r' && typed != '\n') {
@@ -138,7 +142,8 @@ int main(int argc, char** argv) {
             "usage: remote_unit PORT HOST-KEY-FILE USER PASSWORD KNOWN-HOSTS-FILE [GREETING-DELAY]");
     const unsigned port = std::stoul(argv[1]);
     std::optional<std::chrono::milliseconds> greetingDelay(0);
-    if (argc == 7) {
+    const bool mute = argc == 7 && std::string(argv[6]) == "mute";
+    if (argc == 7 && !mute) {
         greetingDelay = std::string(argv[6]) == "never" ? std::nullopt
                                                         : std::optional(std::chrono::milliseconds(std::stoul(argv[6])));
     }
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
         ssh_session session = ssh_new();
         if (ssh_bind_accept(listener, session) == SSH_OK && ssh_handle_key_exchange(session) == SSH_OK) {
             if (ssh_channel channel = awaitShell(session, account)) {
-                runShell(channel, greetingDelay);
+                runShell(channel, greetingDelay, mute);
             }
         }
         ssh_disconnect(session);

@@ -287,21 +287,44 @@ class SilentPeersTest(unittest.TestCase):
         line = "extension update 2790-2792 dnd on rsu"
         codes = "SELECT extension FROM pbx.extensions_services WHERE service_code = 'dnd' ORDER BY extension"
         # A unit that has stopped is waited for as long as its login, 10 s; one whose shell never prompts, as long as
-        # the three waits of one call, 30 s. Either once; the local change is made whatever the unit printed.
-        for unit, limit in (dict(silent=True), 10), (dict(greeting_delay="never"), 30):
+        # the three waits of one call, 30 s; one that prompts and leaves the command unanswered, as long as the wait
+        # for its answer, 10 s. Each once; the local change is made whatever the unit printed.
+        first = [f"ssh set {numbers_of_the_unit[0]} dnd on"]
+        for unit, limit, typed in (
+            (dict(silent=True), 10, []),
+            (dict(greeting_delay="never"), 30, []),
+            (dict(greeting_delay="mute"), 10, first),
+        ):
             with self.subTest(**unit):
                 self.installation.serve("unit", **unit)
                 self.installation.calls()
                 reply, waited = self.timed(line)
-                self.assertEqual(reply, "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
+                told = "Remote unit\r\nunit>" if typed else ""
+                self.assertEqual(reply, told + "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
                 self.assertLess(waited, limit + 4)
-                self.assertEqual(self.installation.calls(), [])
+                self.assertEqual(self.installation.calls(), typed)
                 self.assertEqual(self.installation.sql("main", codes), [(number,) for number in numbers_of_the_unit])
                 # The same command, once the unit answers, tells it.
                 self.installation.serve("unit")
                 self.installation.calls()
                 self.installation.run(line)
                 self.assertEqual(self.installation.calls(), [f"ssh set {number} dnd on" for number in numbers_of_the_unit])
+
+    def test_a_stop_ends_the_waits_for_a_remote_unit(self):
+        # Within the first of the three waits of a shell that never prompts: the number at hand is finished at once,
+        # whatever the unit printed, and the rest of the range is left.
+        self.remote_users("2790", "2791")
+        self.installation.serve("unit", greeting_delay="never")
+        command = self.installation.start("extension update 2790-2791 dnd on rsu", stdout=subprocess.PIPE)
+        time.sleep(2)
+        command.send_signal(signal.SIGTERM)
+        stopped = time.monotonic()
+        reply = decode(command.communicate(timeout=PATIENCE)[0])
+        self.assertLess(time.monotonic() - stopped, 3)
+        self.assertIn("2790 :dnd on", reply)
+        self.assertNotIn("2791", reply)
+        codes = "SELECT extension FROM pbx.extensions_services WHERE service_code = 'dnd'"
+        self.assertEqual(self.installation.sql("main", codes), [("2790",)])
 
     def test_a_unit_that_prompts_after_one_wait_is_told_at_the_second_attempt(self):
         self.remote_users("2790")

@@ -104,6 +104,15 @@ TEST(ProxyReads, CountAnAnswerOnlyWhereKamctlEndedWellAndToldOfNoFailure) {
         // Warnings and notices, as psql, the server and the MySQL client word them, tell of no failure.
         {0, "mysql: [Warning] Using a password on the command line interface can be insecure.\n", true},
         {0, "WARNING:  there is no transaction in progress\nNOTICE:  x\npsql: warning: extra argument\n", true},
+        // ... with the lines that the server adds to one, as every connection to a database made before an upgrade
+        // of the C library gets.
+        {0,
+         "WARNING:  database \"kamailio\" has a collation version mismatch\nDETAIL:  The database was created using "
+         "collation version 2.31, but the operating system provides version 2.36.\nHINT:  Rebuild all objects in this "
+         "database that use the default collation.\n",
+         true},
+        {0, "DETAIL:  x\n", false},
+        {0, "WARNING:  x\nHINT:  y\nERROR:  z\nDETAIL:  w\n", false},
         {2, lost, false},
         {2, "", false},
         {1, "", false},

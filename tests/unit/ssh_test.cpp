@@ -1,5 +1,6 @@
 #include "platform/ssh.h"
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/peers_of_a_command.h"
 #include "platform/text.h"
@@ -7,9 +8,14 @@
 
 #include <fmt/core.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace trelvon {
 namespace {
@@ -99,6 +105,36 @@ TEST(Ssh, GivesUpOnASilentOrAbsentPeer) {
     EXPECT_THAT(connect, failsWith("refused"));
 }
 
+// A stop ends the wait that the unit's login or prompt holds, and every later one, at once.
+TEST(Ssh, GivesUpAtTheEndNotice) {
+    const auto atOnce = [](const auto& step) {
+        const auto before = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::steady_clock::now() - before < 1s;
+    };
+    const Descriptor notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const RemoteUnit mute("never");
+    SshLogin login = mute.login;
+    login.endNotice = notice.get();
+    SshShell shell(login);
+    std::thread stop([&] {
+        std::this_thread::sleep_for(200ms);
+        const std::uint64_t one = 1;
+        EXPECT_EQ(write(notice.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    EXPECT_TRUE(atOnce([&] { EXPECT_EQ(shell.waitForPrompt(prompts, 10s), std::nullopt); }));
+    stop.join();
+    EXPECT_TRUE(atOnce([&] { EXPECT_EQ(shell.waitForPrompt(prompts, 10s), std::nullopt); }));
+
+    const Listener silent;
+    const SshLogin silentLogin{.host = "127.0.0.1",
+                               .port = silent.port,
+                               .user = "admin",
+                               .knownHostsFile = "/dev/null",
+                               .endNotice = notice.get()};
+    EXPECT_TRUE(atOnce([&] { EXPECT_THAT([&] { const SshShell again(silentLogin); }, failsWith("stop")); }));
+}
+
 TEST(Ssh, AUnitIsNotWaitedForAgainOnceItsLoginOrAWholeShellWentUnanswered) {
     const std::string notAskedAgain = "did not answer in time earlier in this command";
     const auto took = [](const auto& step) {
@@ -109,6 +145,7 @@ TEST(Ssh, AUnitIsNotWaitedForAgainOnceItsLoginOrAWholeShellWentUnanswered) {
     const RemoteUnit unit;
     const RemoteUnit late("500");
     const RemoteUnit mute("never");
+    const RemoteUnit hung("mute");
     const Listener silent;
     const SshLogin silentLogin{
         .host = "127.0.0.1", .port = silent.port, .user = "admin", .knownHostsFile = "/dev/null", .timeout = 100ms};
@@ -148,6 +185,15 @@ TEST(Ssh, AUnitIsNotWaitedForAgainOnceItsLoginOrAWholeShellWentUnanswered) {
             EXPECT_NO_THROW(shell.sendLine("show"));
         }
         EXPECT_LT(took([&] { EXPECT_THAT([&] { const SshShell again(mute.login); }, failsWith(notAskedAgain)); }), 1s);
+
+        // A unit that prompts and then leaves the command unanswered would leave the next call's command so too.
+        {
+            SshShell shell(hung.login);
+            EXPECT_EQ(shell.waitForPrompt(prompts), "Remote unit\r\nunit>");
+            shell.sendLine("show");
+            EXPECT_EQ(shell.waitForPrompt(prompts, 100ms), std::nullopt);
+        }
+        EXPECT_LT(took([&] { EXPECT_THAT([&] { const SshShell again(hung.login); }, failsWith(notAskedAgain)); }), 1s);
     }
     // The next command asks them again.
     const PeersOfACommand nextCommand;
