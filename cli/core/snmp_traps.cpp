@@ -63,6 +63,17 @@ std::string eth0AddressIn(std::string_view statusPage) {
     return "";
 }
 
+// A page is read only where w3m ended well and told of no failure: one cut by a lost connection still holds its first
+// lines, and its last may hold the start of an address, which is another's.
+std::string eth0AddressOf(const ProcessResult& page) {
+    if (page.status != 0 || !trim(page.errors).empty()) {
+        objlog.error("Error in[geteth0VirtualIp] => the status page is not whole: status {}: {}", page.status,
+                     trim(page.errors));
+        return "";
+    }
+    return eth0AddressIn(page.output);
+}
+
 std::string geteth0VirtualIp() {
     const std::string switchAddress = getswitchIPinfo({"global_getvar local_ip_v4"});
     if (!isValidIP(switchAddress)) {
@@ -71,7 +82,7 @@ std::string geteth0VirtualIp() {
     }
     const std::vector<std::string> argv{"w3m", "-dump", fmt::format("http://{}:8080/dialplan", switchAddress)};
     const std::optional<ProcessResult> page = runLogged("geteth0VirtualIp", argv);
-    std::string address = page ? eth0AddressIn(page->output) : "";
+    std::string address = page ? eth0AddressOf(*page) : "";
     objlog.info("Info Message : [geteth0VirtualIp] => Command Result => {} :=> {}", join(argv, " "), address);
     return address;
 }

@@ -144,9 +144,9 @@ class Installation:
 
     def standin(self, name, behaviour):
         """Makes a stand-in be "ok", "missing" or "down", "refuse" (a pattern may follow), "hold PATTERN",
-        "linger PATTERN", "slow SECONDS PATTERN", for fs_cli "sqlfails PATTERN", or for kamctl "cut ROWS [STATUS]"."""
+        "linger PATTERN", "slow SECONDS PATTERN", for fs_cli "sqlfails PATTERN", or for kamctl and w3m "cut ROWS [STATUS]"."""
         behaviours = r"ok|missing|down|refuse( .+)?|(hold|linger) .+|slow [0-9.]+ .+"
-        behaviours += {"fs_cli": "|sqlfails .+", "kamctl": "|cut [0-9]+( [0-9]+)?"}.get(name, "")
+        behaviours += {"fs_cli": "|sqlfails .+", "kamctl": "|cut [0-9]+( [0-9]+)?", "w3m": "|cut [0-9]+( [0-9]+)?"}.get(name, "")
         if name not in sandbox.standins() or not re.fullmatch(behaviours, behaviour):
             raise Failure(f"no such stand-in or behaviour: {name} {behaviour}")
         program, steering = self.root / "usr/bin" / name, self.root / "var/standins" / name

@@ -10,7 +10,7 @@
 #                    and then does what it would have done
 #   linger PATTERN   such a call does what it would have done, and is then held in the same way before it ends
 #   slow SECONDS PATTERN   such a call waits that long, and then does what it would have done
-#   cut ROWS [STATUS]      kamctl only: see there
+#   cut ROWS [STATUS]      kamctl and w3m only: see there
 
 : "${TRELVON_ROOT:?a stand-in runs only in a sandbox}"
 name=${0##*/}
