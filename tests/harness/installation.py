@@ -6,6 +6,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import uuid
 from contextlib import ExitStack
 
@@ -108,6 +109,12 @@ class Installation:
         if not output.endswith("\n"):
             raise Failure(f"no line feed follows the reply {output!r}")
         return output[:-1]
+
+    def timed_run(self, line, queued=False):
+        """The reply to one command, as run gives it, and how many seconds it took."""
+        started = time.monotonic()
+        reply = self.run(line, queued)
+        return reply, time.monotonic() - started
 
     def execute(self, *arguments, timeout=4 * PATIENCE):
         """The output of any program, run in the root under the same conditions as run()."""

@@ -25,16 +25,6 @@ class UnansweredStatementsTest(unittest.TestCase):
     def setUp(self):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
 
-    def timed(self, line):
-        started = time.monotonic()
-        reply = self.installation.run(line)
-        return reply, time.monotonic() - started
-
-    def timed_queued(self, line):
-        started = time.monotonic()
-        reply = self.installation.run(line, queued=True)
-        return reply, time.monotonic() - started
-
     def stopped_once_silent(self, process, kind):
         """How long the process takes to end once it is asked to stop while the database answers it nothing."""
         wait_until(lambda: self.installation.is_silent(kind), f"a statement to the {kind} database")
@@ -49,7 +39,7 @@ class UnansweredStatementsTest(unittest.TestCase):
 
     def test_a_statement_left_unanswered_is_a_lost_database_after_15_s_and_not_waited_for_again(self):
         self.installation.database_silent("apps", from_statement="3301")
-        reply, waited = self.timed("extension create 3300-3302 phone")
+        reply, waited = self.installation.timed_run("extension create 3300-3302 phone")
         self.installation.database_up("apps")
         self.assertEqual(reply, "3300 phone created\nerror-failederror-failed")
         # Then the server is asked whether the statement waits for a lock, and it does not answer that either (5 s).
@@ -66,7 +56,7 @@ class UnansweredStatementsTest(unittest.TestCase):
         releaser = threading.Timer(17, holder.query, ["COMMIT"])
         releaser.start()
         self.addCleanup(releaser.cancel)
-        reply, waited = self.timed_queued("extension create 3330 phone")
+        reply, waited = self.installation.timed_run("extension create 3330 phone", queued=True)
         self.assertEqual(reply, "")
         self.assertGreaterEqual(waited, 17)
         self.assertEqual(self.installation.queue(), [("N", "extension create 3330 phone")])
@@ -146,7 +136,7 @@ class UnansweredStatementsTest(unittest.TestCase):
         kept = self.make_keyed_volte_numbers(range(3400, 3403))
 
         self.installation.database_silent("hss", from_statement="DELETE FROM imsu")
-        reply, waited = self.timed(line)
+        reply, waited = self.installation.timed_run(line)
         self.installation.database_up("hss")
         # The first number's statement failed; the others met a database that is not waited for again.
         self.assertEqual(reply, "3400 error-failed\n3401 error-failed3402 error-failed")

@@ -37,9 +37,7 @@ class TimeLimitsTest(unittest.TestCase):
 
     def second_command_on(self, number):
         """What a second command on the number answers, and how long it took."""
-        started = time.monotonic()
-        reply = self.installation.run(f"extension update {number} dnd on")
-        return reply, time.monotonic() - started
+        return self.installation.timed_run(f"extension update {number} dnd on")
 
     def test_a_proxy_command_that_hangs_holds_its_number_no_longer_than_its_time_limit(self):
         self.installation.set("voipgateway", "true")
@@ -222,11 +220,6 @@ class SilentPeersTest(unittest.TestCase):
     def setUp(self):
         self.installation = self.enterContext(Installation(hss=True, private_network=True))
 
-    def timed(self, line):
-        started = time.monotonic()
-        reply = self.installation.run(line)
-        return reply, time.monotonic() - started
-
     def test_a_range_waits_for_a_silent_ims_database_once(self):
         for make, keys, line, reply, whole in IMS_SILENT:
             with self.subTest(line, keys=keys):
@@ -237,7 +230,7 @@ class SilentPeersTest(unittest.TestCase):
                     self.installation.run(f"extension update {number} kval {KEY} opcval {KEY} imsival 42{number}")
                 self.installation.database_silent("hss")
                 try:
-                    answered, waited = self.timed(line)
+                    answered, waited = self.installation.timed_run(line)
                 finally:
                     self.installation.database_up("hss")
                 self.assertEqual(answered, reply)
@@ -263,7 +256,7 @@ class SilentPeersTest(unittest.TestCase):
     def test_a_create_waits_for_a_silent_apps_database_once(self):
         self.installation.database_silent("apps")
         try:
-            reply, waited = self.timed("extension create 2763 phone")
+            reply, waited = self.installation.timed_run("extension create 2763 phone")
         finally:
             self.installation.database_up("apps")
         # PostgreSQL's connect limit, 5 s, once: the mailbox that never reached the database needs no take-back.
@@ -298,7 +291,7 @@ class SilentPeersTest(unittest.TestCase):
             with self.subTest(**unit):
                 self.installation.serve("unit", **unit)
                 self.installation.calls()
-                reply, waited = self.timed(line)
+                reply, waited = self.installation.timed_run(line)
                 told = "Remote unit\r\nunit>" if typed else ""
                 self.assertEqual(reply, told + "".join(f"\n{number} :dnd on" for number in numbers_of_the_unit))
                 self.assertLess(waited, limit + 4)
