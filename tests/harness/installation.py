@@ -223,6 +223,12 @@ class Installation:
         self._need_private_network()
         self._relays[kind].break_at(text, delivered, after)
 
+    def break_in_answer(self, kind, text, rows):
+        """Breaks the program's connection once the database has answered that many rows from the statement that holds
+        the text on: a read whose first rows were printed."""
+        self._need_private_network()
+        self._relays[kind].break_in_answer(text, rows)
+
     def hold_statement(self, kind, text):
         """Holds the program's next statement to the database that holds the text, before the database gets it,
         until let_statement_go()."""

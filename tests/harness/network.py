@@ -58,6 +58,22 @@ class _Break:
     def __init__(self):
         self.lost = False
         self.answered = threading.Event()
+        # How many more of the server's data rows go to the client before the connection breaks; None: all.
+        self.rows_left = None
+
+
+def _rows_within(answer, breaking):
+    """The whole messages of the server's answer that may go to the client, as long as rows are left, and the rest."""
+    sent = 0
+    while len(answer) - sent >= 5 and breaking.rows_left > 0:
+        kind = answer[sent : sent + 1]
+        (length,) = struct.unpack("!I", answer[sent + 1 : sent + 5])
+        if len(answer) - sent < 1 + length:
+            break
+        sent += 1 + length
+        if kind == b"D":
+            breaking.rows_left -= 1
+    return answer[:sent], answer[sent:]
 
 
 def _runs(data):
@@ -132,6 +148,7 @@ class Relay:
         self._postgres = postgres
         self._break_at = None
         self._passes = 0
+        self._break_in_answer = None
         self._hold_at = None
         self._held = threading.Event()
         self._going = threading.Event()
@@ -152,6 +169,12 @@ class Relay:
         what it sent is passed on first: the server carries out what it was asked, and only its answer is lost."""
         self._passes = after
         self._break_at = text.encode(), delivered
+
+    def break_in_answer(self, text, rows):
+        """Once a client sends the text, passes on that many rows of what the server answers it from then on, and
+        breaks the connection before the next: as psql sees it, whether it reads them through a cursor (15) or in
+        chunks (17), a connection lost in the middle of a read that it has begun to print."""
+        self._break_in_answer = text.encode(), rows
 
     def hold_at(self, text):
         """Holds the next client message that holds the text, before the server gets it, until let_go()."""
@@ -206,6 +229,9 @@ class Relay:
                     self._silent = True
                 if self._silent:
                     continue
+                if self._break_in_answer and self._break_in_answer[0] in data:
+                    breaking.rows_left = self._break_in_answer[1]
+                    self._break_in_answer = None
                 if self._hold_at and self._hold_at in data:
                     self._hold_at = None
                     self._held.set()
@@ -236,8 +262,14 @@ class Relay:
 
     def _answer(self, server, client, breaking):
         with suppress(OSError):
+            unsent = b""
             while data := server.recv(65536):
+                if breaking.rows_left is not None:
+                    unsent += data
+                    data, unsent = _rows_within(unsent, breaking)
                 if not breaking.lost and not self._silent:
                     client.sendall(data)
+                if breaking.rows_left == 0:
+                    break
                 breaking.answered.set()
         _hang_up(client)

@@ -219,13 +219,13 @@ class ProxyTest(unittest.TestCase):
 
     def test_a_read_cut_by_a_lost_connection_is_no_answer(self):
         # kamctl lets psql read the account's .psqlrc, and psql with a FETCH_COUNT prints each batch of rows as it
-        # comes: a connection lost at the second batch leaves the first rows of the read, marks and all.
+        # comes: a connection lost in the second batch leaves the first rows of the read, marks and all.
         installation = self.installation
         (installation.root / ".psqlrc").write_text("\\set FETCH_COUNT 10\n")
         held = [str(number) for number in range(6000, 6015)]
         self.proxy_tables.query("INSERT INTO subscriber (username, domain, ha1) VALUES "
                                 + ", ".join(f"('{number}', '127.0.0.1', 'x')" for number in held))
-        installation.break_at("main", "FETCH FORWARD", delivered=False, after=1)
+        installation.break_in_answer("main", "trelvon-held", rows=12)
         self.assertEqual(installation.run("extension delete 6000-6020 phone"),
                          "".join(f"{number} phone not exist\n" for number in range(6000, 6021)))
         self.assertIn("The proxy was not asked which of 21 numbers it holds: kamctl's database did not answer: "
