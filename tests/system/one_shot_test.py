@@ -169,6 +169,9 @@ class OneShotTest(unittest.TestCase):
         """The error output of the shell of the program as installed, given what is typed, run in a mount namespace
         where the package's folder holds the objects of the build, root's as the package leaves them, but those that
         `replaced` names by kind, and in a PID namespace of its own, which sees this one's /proc."""
+        if not any(line.split()[4] == "/" for line in Path("/proc/self/mountinfo").read_text().splitlines()):
+            # As in a chroot: a mount namespace cannot make private what lies above /, and a layer would reach it.
+            self.skipTest("/ is no mount point here, so no mount of the test can be kept from the system's")
         folder, _ = self.installed_folder()
         top = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, top)
